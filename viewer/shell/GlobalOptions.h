@@ -1,0 +1,39 @@
+#pragma once
+// The process-wide option record. Persistent fields live in the settings store
+// (organisation "brenmoor", application "TORVEX", group "options"); the scene
+// fields are written by the index reader for the scene renderer. GUI thread only.
+#include <korm/Shot.h>
+
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class GlobalOptions {
+public:
+    GlobalOptions() = delete;
+
+    static int ramUsageMB;
+    static int gpuUsageMB;
+    // 0 plain colour, 1 sphere, 2 ground plane.
+    static int sceneBackgroundKind;
+    // Sphere bands as (r, g, b, height).
+    static std::vector<std::array<float, 4>> sceneBackgroundVertices;
+    static std::array<float, 4> backgroundColor;
+    static float speed;
+    static korm::Shotf startCamera;
+    static QStringList recentFiles;
+    static int maxRecentFiles;
+    static QPoint windowPos;
+    static QSize windowSize;
+    static bool windowMaximized;
+    static bool instructions;
+    static float fieldOfView;
+    // Bottom (0) and top (1) thumbnail bar heights as fractions of the view height.
+    static std::array<float, 2> barHeights;
+
+    static void load();
+    static void save();
+};
