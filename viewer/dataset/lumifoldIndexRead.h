@@ -8,6 +8,7 @@
 #include <QString>
 
 class QDomElement;
+class QDomNode;
 
 class lumifoldIndexRead : public QObject, public lumifoldIndex {
     Q_OBJECT
@@ -38,7 +39,7 @@ private:
     bool readShot(const QDomElement &shot, const korm::Matrix44f &shotFrame, ImageCollection &collection,
                   QList<int> &ids);
     bool readProject(const QDomElement &project);
-    korm::Shotf readStrictCamera(const QDomElement &element);
+    korm::Shotf readStrictCamera(const QDomNode &node);
 
     bool requireAttribute(const QDomElement &element, const QString &name);
     void reportUnknownTag(const QString &tag);
