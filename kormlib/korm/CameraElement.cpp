@@ -1,51 +1,21 @@
 #include "CameraElement.h"
 
-#include "NumberText.h"
-
 namespace korm {
 
-static const char *const cameraAttributes[] = {"TranslationVector", "RotationMatrix", "FocalMm", "ViewportPx",
-                                               "CenterPx",          "PixelSizeMm",    "LensDistortion"};
+namespace {
+
+struct DomAttributes {
+    const QDomElement &element;
+    bool has(QLatin1StringView name) const { return element.hasAttribute(name); }
+    QString value(QLatin1StringView name) const { return element.attribute(name); }
+};
+
+}
 
 template <class T>
 Shot<T> readCameraElement(const QDomElement &element, bool strict, QString *missingAttribute)
 {
-    if (strict) {
-        for (const char *name : cameraAttributes) {
-            if (!element.hasAttribute(QLatin1String(name))) {
-                if (missingAttribute)
-                    *missingAttribute = QLatin1String(name);
-                return Shot<T>();
-            }
-        }
-    }
-
-    Shot<T> camera;
-    const QString translation = element.attribute(QStringLiteral("TranslationVector"));
-    const Pieces t = blankSections(translation);
-    camera.viewpoint = Point3<T>(T(-realAt(t, 0)), T(-realAt(t, 1)), T(-realAt(t, 2)));
-
-    camera.rotation = matrixFromText<T>(element.attribute(QStringLiteral("RotationMatrix")));
-    camera.FocalMm = T(toReal(element.attribute(QStringLiteral("FocalMm"))));
-
-    const QString viewport = element.attribute(QStringLiteral("ViewportPx"));
-    const Pieces v = blankSections(viewport);
-    camera.ViewportPx = Point2i(intAt(v, 0), intAt(v, 1));
-
-    // The principal point is stored in whole pixels: 320.5 does not read as an integer and gives 0.
-    const QString center = element.attribute(QStringLiteral("CenterPx"));
-    const Pieces c = blankSections(center);
-    camera.CenterPx = Point2<T>(T(intAt(c, 0)), T(intAt(c, 1)));
-
-    const QString pixelSize = element.attribute(QStringLiteral("PixelSizeMm"));
-    const Pieces p = blankSections(pixelSize);
-    camera.PixelSizeMm = Point2<T>(T(realAt(p, 0)), T(realAt(p, 1)));
-
-    const QString distortion = element.attribute(QStringLiteral("LensDistortion"));
-    const Pieces k = blankSections(distortion);
-    camera.distortionK[0] = T(realAt(k, 0));
-    camera.distortionK[1] = T(realAt(k, 1));
-    return camera;
+    return readCameraAttributes<T>(DomAttributes{element}, strict, missingAttribute);
 }
 
 static QString pair(double a, double b)

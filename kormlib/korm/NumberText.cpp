@@ -1,22 +1,54 @@
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace korm {
 
+namespace {
+
+// Copies a trimmed ASCII piece into buffer, dropping one leading '+' (which
+// from_chars does not take). False for anything that cannot be a number.
+bool asciiNumber(QStringView piece, char (&buffer)[64], size_t &length)
+{
+    piece = piece.trimmed();
+    if (piece.startsWith(u'+') && !(piece.size() > 1 && (piece[1] == u'+' || piece[1] == u'-')))
+        piece = piece.mid(1);
+    if (piece.isEmpty() || piece.size() >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c > 127)
+            return false;
+        buffer[i] = char(c);
+    }
+    length = size_t(piece.size());
+    return true;
+}
+
+template <class Number>
+Number parsed(QStringView piece)
+{
+    char buffer[64];
+    size_t length = 0;
+    Number value = 0;
+    if (!asciiNumber(piece, buffer, length))
+        return 0;
+    const std::from_chars_result result = std::from_chars(buffer, buffer + length, value);
+    return result.ec == std::errc() && result.ptr == buffer + length ? value : 0;
+}
+
+}
+
 double toReal(QStringView piece)
 {
-    bool ok = false;
-    const double value = piece.toDouble(&ok);
-    return ok ? value : 0.0;
+    return parsed<double>(piece);
 }
 
 int toInt(QStringView piece)
 {
-    bool ok = false;
-    const int value = piece.toInt(&ok, 10);
-    return ok ? value : 0;
+    return parsed<int>(piece);
 }
 
 Pieces blankSections(QStringView text)

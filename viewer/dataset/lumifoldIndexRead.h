@@ -2,13 +2,20 @@
 // Reads a dataset index (root "scene") or a project file (root "PlexaProject")
 // into the dataset description, reporting every problem through error(). Also
 // writes the process-wide scene values of GlobalOptions. One object per load.
+#include "IndexLocation.h"
 #include "lumifoldIndex.h"
+
+#include <korm/Matrix44.h>
 
 #include <QObject>
 #include <QString>
 
-class QDomElement;
-class QDomNode;
+#include <utility>
+#include <vector>
+
+class QXmlStreamAttributes;
+class QXmlStreamReader;
+class XmlChildCursor;
 
 class lumifoldIndexRead : public QObject, public lumifoldIndex {
     Q_OBJECT
@@ -22,29 +29,41 @@ public:
 
     // "http://" URLs and absolute paths stay as they are; "./x" is taken relative
     // to the index location; any other relative path is "unrecognized source".
-    QString resolvePath(const QString &path) const;
+    QString resolvePath(const QString &path) const { return m_location.resolve(path); }
     QString mapImagePath() const { return resolvePath(mapName); }
 
 signals:
     void error(QString title, QString message);
 
 private:
-    bool readScene(const QDomElement &scene);
-    bool readModel(const QDomElement &model);
-    bool readFrame(const QDomElement &frame);
-    bool readCamera(const QDomElement &camera);
-    bool readLighting(const QDomElement &lighting);
-    bool readBackground(const QDomElement &background);
-    bool readCollection(const QDomElement &element);
-    bool readShot(const QDomElement &shot, const korm::Matrix44f &shotFrame, ImageCollection &collection,
+    // Each reader is called with the stream on the start of its element and
+    // consumes the element unless it fails.
+    bool readScene(QXmlStreamReader &xml);
+    bool readModel(QXmlStreamReader &xml);
+    bool readFrame(QXmlStreamReader &xml);
+    bool readCamera(QXmlStreamReader &xml);
+    bool readLighting(QXmlStreamReader &xml);
+    bool readBackground(QXmlStreamReader &xml);
+    bool readSphere(QXmlStreamReader &xml);
+    bool readCollection(QXmlStreamReader &xml);
+    bool readShot(QXmlStreamReader &xml, const korm::Matrix44f &shotFrame, ImageCollection &collection,
                   QList<int> &ids);
-    bool readProject(const QDomElement &project);
-    korm::Shotf readStrictCamera(const QDomNode &node);
+    bool readProject(QXmlStreamReader &xml);
+    void readRaster(QXmlStreamReader &xml, ImageCollection &collection);
 
-    bool requireAttribute(const QDomElement &element, const QString &name);
+    korm::Shotf readStrictCamera(const QXmlStreamAttributes &attributes, const QString &tag);
+    bool requireAttribute(const QXmlStreamAttributes &attributes, QLatin1StringView name, QStringView tag);
+    void report(const QString &title, const QString &message);
     void reportUnknownTag(const QString &tag);
     void reportTagMismatch(const QString &expected, const QString &found);
-    void reportMissingAttribute(const QString &attribute, const QString &tag);
+    void reportMissingAttribute(const QString &attribute, QStringView tag);
+    void publishSceneValues() const;
 
-    QString m_location;
+    IndexLocation m_location;
+    // Held back until the whole document is known to be well-formed: a file that
+    // does not parse gets only the parse report and changes nothing.
+    std::vector<std::pair<QString, QString>> m_reports;
+    bool m_backgroundRead = false;
+    bool m_startCameraRead = false;
+    bool m_speedRead = false;
 };

@@ -1,0 +1,26 @@
+#pragma once
+// Where an index or project file came from, and how the paths it names are found.
+#include <QString>
+
+class IndexLocation {
+public:
+    IndexLocation() = default;
+    // location: the file path or http:// URL the index was read from.
+    explicit IndexLocation(const QString &location);
+
+    // "http://" URLs and absolute paths (including Windows drive paths, which an
+    // index written on Windows carries) are kept; "./x" is taken relative to the
+    // index's folder; any other relative path gives the text "unrecognized source",
+    // which later fails to open.
+    QString resolve(const QString &path) const;
+
+    // Projects name their rasters bare (IMG_1.jpg), relative to the project itself:
+    // such a name is resolved as if it began with "./".
+    QString resolveRaster(const QString &path) const;
+
+    static bool isAbsolute(const QString &path);
+
+private:
+    QString m_folder; // with a trailing separator, or the URL up to its last "/"
+    bool m_keepsDotSlash = false; // URLs keep the "./" of the path
+};
