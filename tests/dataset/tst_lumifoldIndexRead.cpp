@@ -161,6 +161,9 @@ void tst_lumifoldIndexRead::unparsable_data()
     QTest::newRow("not XML") << QByteArray("just some words");
     QTest::newRow("zero byte inside") << QByteArray("<scene>\0</scene>", 16);
     QTest::newRow("unclosed element") << QByteArray("<scene><collection></scene>");
+    // Elements read before the fault must leave no trace: no reports, no process-wide values.
+    QTest::newRow("broken after good elements")
+        << QByteArray("<scene><background rgb=\"1 0 0\"/><camera><StartCam/></camera><frame/><oops></scene>");
 }
 
 void tst_lumifoldIndexRead::unparsable()
@@ -183,6 +186,8 @@ void tst_lumifoldIndexRead::failingElement_data()
     QTest::newRow("root index") << QByteArray("<index/>") << QStringList{tagMismatch("scene|PlexaProject", "index")} << 0;
     QTest::newRow("comment in scene") << scene("<!-- a note -->") << QStringList{unknownTag("#comment")} << 0;
     QTest::newRow("text in scene") << scene("loose words") << QStringList{unknownTag("#text")} << 0;
+    QTest::newRow("processing instruction in scene") << scene("<?note x?>") << QStringList{unknownTag("note")} << 0;
+    QTest::newRow("character data in scene") << scene("<![CDATA[ ]]>") << QStringList{unknownTag("#cdata-section")} << 0;
     QTest::newRow("unknown scene child") << scene(good + "<models filename=\"./m.ply\"/>")
                                          << QStringList{unknownTag("models")} << 1;
     QTest::newRow("unknown camera child") << scene("<camera><Start/></camera>") << QStringList{unknownTag("Start")} << 0;
