@@ -74,15 +74,6 @@ public:
         return {v[0], v[1], v[2]};
     }
 
-    template <class U>
-    Matrix44<U> cast() const
-    {
-        Matrix44<U> m;
-        for (int i = 0; i < 16; ++i)
-            m[i] = U(e[i]);
-        return m;
-    }
-
     bool operator==(const Matrix44 &o) const { return e == o.e; }
     bool operator!=(const Matrix44 &o) const { return e != o.e; }
 

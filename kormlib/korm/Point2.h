@@ -17,7 +17,5 @@ struct Point2 {
 };
 
 using Point2i = Point2<int>;
-using Point2f = Point2<float>;
-using Point2d = Point2<double>;
 
 }

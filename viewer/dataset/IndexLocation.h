@@ -18,9 +18,9 @@ public:
     // such a name is resolved as if it began with "./".
     QString resolveRaster(const QString &path) const;
 
+private:
     static bool isAbsolute(const QString &path);
 
-private:
     QString m_folder; // with a trailing separator, or the URL up to its last "/"
     bool m_keepsDotSlash = false; // URLs keep the "./" of the path
 };
