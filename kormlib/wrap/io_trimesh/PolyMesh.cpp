@@ -1,0 +1,57 @@
+#include "PolyMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korm {
+
+void PolyMesh::clear()
+{
+    *this = PolyMesh();
+}
+
+void PolyMesh::updateCounts()
+{
+    vertexCount = int(std::count_if(vertices.begin(), vertices.end(), [](const CVertex &v) { return !v.isDeleted(); }));
+    faceCount = int(std::count_if(faces.begin(), faces.end(), [](const CFace &f) { return !f.isDeleted(); }));
+}
+
+void PolyMesh::updateBoundingBox()
+{
+    bbox = Box3f();
+    for (const CVertex &v : vertices)
+        if (!v.isDeleted())
+            bbox.add({v.position[0], v.position[1], v.position[2]});
+}
+
+void PolyMesh::updateFaceNormals()
+{
+    for (CFace &f : faces) {
+        const Point3f a = position(f.v[0]);
+        const Point3f e1 = position(f.v[1]) - a;
+        const Point3f e2 = position(f.v[2]) - a;
+        Point3f n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (length > 0)
+            n = n * (1 / length);
+        f.normal[0] = n.x;
+        f.normal[1] = n.y;
+        f.normal[2] = n.z;
+    }
+}
+
+void PolyMesh::dropDanglingFaces()
+{
+    const size_t n = vertices.size();
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [n](const CFace &f) { return f.v[0] >= n || f.v[1] >= n || f.v[2] >= n; }),
+                faces.end());
+}
+
+Point3f PolyMesh::position(uint32_t vertex) const
+{
+    const float *p = vertices[vertex].position;
+    return {p[0], p[1], p[2]};
+}
+
+}

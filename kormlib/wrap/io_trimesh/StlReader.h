@@ -1,0 +1,17 @@
+#pragma once
+// Reads an STL file, binary or ASCII (told apart by the file itself), into a
+// PolyMesh: three new vertices and one face per facet. Facet normals are not kept.
+#include "PolyMesh.h"
+#include "wrap/ply/ByteInput.h"
+
+namespace korm {
+
+namespace stl {
+enum Code { NoError = 0, CantOpen = 1, PrematureEnd = 2 };
+}
+
+// True when the bytes after the facet count, or the size, say binary.
+bool isBinaryStl(ByteInput &in);
+int readStlMesh(PolyMesh &mesh, ByteInput &in);
+
+}

@@ -1,0 +1,332 @@
+#include "PlyElementReader.h"
+
+#include "TextNumber.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace korm::ply {
+
+namespace {
+
+template <class T>
+T loadAs(const char *p, bool swap)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, p, sizeof(T));
+    if (swap)
+        for (size_t i = 0; i < sizeof(T) / 2; ++i)
+            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+template <class T>
+void storeAs(char *p, T value)
+{
+    std::memcpy(p, &value, sizeof(T));
+}
+
+template <class T>
+T saturated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v <= double(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+    if (v >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(v);
+}
+
+float toFloat(double v)
+{
+    constexpr double biggest = double(std::numeric_limits<float>::max());
+    if (v > biggest)
+        return std::numeric_limits<float>::infinity();
+    if (v < -biggest)
+        return -std::numeric_limits<float>::infinity();
+    return float(v);
+}
+
+bool swapFor(Format format)
+{
+    const bool bigEndianData = format == Format::BinaryBigEndian;
+    return bigEndianData != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
+}
+
+// A list count as read: whole, not negative.
+bool validCount(double count)
+{
+    return count >= 0 && count == std::floor(count);
+}
+
+double asciiValue(std::string_view token)
+{
+    return numberOrZero<double>(token);
+}
+
+}
+
+double loadValue(Type type, const char *p, bool swap)
+{
+    switch (type) {
+    case Type::Char:
+        return loadAs<int8_t>(p, false);
+    case Type::UChar:
+        return loadAs<uint8_t>(p, false);
+    case Type::Short:
+        return loadAs<int16_t>(p, swap);
+    case Type::UShort:
+        return loadAs<uint16_t>(p, swap);
+    case Type::Int:
+        return loadAs<int32_t>(p, swap);
+    case Type::UInt:
+        return loadAs<uint32_t>(p, swap);
+    case Type::Float:
+        return loadAs<float>(p, swap);
+    case Type::Double:
+        return loadAs<double>(p, swap);
+    case Type::None:
+        break;
+    }
+    return 0;
+}
+
+void storeValue(Type type, char *p, double v)
+{
+    switch (type) {
+    case Type::Char:
+        return storeAs(p, saturated<int8_t>(v));
+    case Type::UChar:
+        return storeAs(p, saturated<uint8_t>(v));
+    case Type::Short:
+        return storeAs(p, saturated<int16_t>(v));
+    case Type::UShort:
+        return storeAs(p, saturated<uint16_t>(v));
+    case Type::Int:
+        return storeAs(p, saturated<int32_t>(v));
+    case Type::UInt:
+        return storeAs(p, saturated<uint32_t>(v));
+    case Type::Float:
+        return storeAs(p, toFloat(v));
+    case Type::Double:
+        return storeAs(p, v);
+    case Type::None:
+        break;
+    }
+}
+
+ElementReader::ElementReader(Format format, const Element &element) : format_(format)
+{
+    size_t offset = 0;
+    for (const Property &p : element.properties) {
+        Step step;
+        step.name = p.name;
+        step.type = p.type;
+        step.countType = p.countType;
+        step.fileOffset = offset;
+        if (p.isList()) {
+            fixed_ = false;
+            recordBytes_ += size_t(typeSize(p.countType));
+        } else {
+            offset += size_t(typeSize(p.type));
+            recordBytes_ += size_t(typeSize(p.type));
+        }
+        steps_.push_back(step);
+    }
+    if (format_ == Format::Ascii) {
+        fixed_ = false;
+        // Every value takes at least one character and one blank.
+        recordBytes_ = 2 * element.properties.size();
+    }
+}
+
+ElementReader::Step *ElementReader::step(std::string_view name)
+{
+    for (Step &s : steps_)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+Code ElementReader::bind(std::string_view name, Slot slot)
+{
+    if (slot.type == Type::None)
+        return BadTypeOnAdd;
+    Step *s = step(name);
+    if (!s)
+        return PropertyNotFound;
+    if (s->countType != Type::None)
+        return IncompatibleType;
+    s->slot = slot;
+    planned_ = false;
+    return NoError;
+}
+
+Code ElementReader::bindList(std::string_view name, int &index)
+{
+    Step *s = step(name);
+    if (!s)
+        return PropertyNotFound;
+    if (s->countType == Type::None)
+        return IncompatibleType;
+    if (s->list < 0) {
+        s->list = int(lists_.size());
+        lists_.emplace_back();
+    }
+    index = s->list;
+    return NoError;
+}
+
+uint64_t ElementReader::plausibleCount(uint64_t bytes) const
+{
+    // A record of no properties takes no bytes; any count of them is harmless
+    // to read, but nothing is worth reserving for them.
+    return recordBytes_ == 0 ? 0 : bytes / recordBytes_ + 1;
+}
+
+void ElementReader::plan()
+{
+    copies_.clear();
+    conversions_.clear();
+    const bool swap = swapFor(format_);
+    for (const Step &s : steps_) {
+        if (s.slot.type == Type::None)
+            continue;
+        const size_t bytes = size_t(typeSize(s.type));
+        const bool asIs = s.slot.type == s.type && (!swap || bytes == 1);
+        if (!asIs) {
+            conversions_.push_back(&s);
+            continue;
+        }
+        // Neighbours in the file that are neighbours in the record go in one copy.
+        if (!copies_.empty()) {
+            Copy &last = copies_.back();
+            if (last.fileOffset + last.bytes == s.fileOffset && last.slotOffset + last.bytes == s.slot.offset) {
+                last.bytes += bytes;
+                continue;
+            }
+        }
+        copies_.push_back({s.fileOffset, s.slot.offset, bytes});
+    }
+    planned_ = true;
+}
+
+bool ElementReader::read(ByteInput &in, void *record)
+{
+    char *target = static_cast<char *>(record);
+    if (format_ == Format::Ascii)
+        return readAscii(in, target);
+    if (fixed_)
+        return readFixed(in, target);
+    return readBinary(in, target);
+}
+
+bool ElementReader::readFixed(ByteInput &in, char *record)
+{
+    if (!planned_)
+        plan();
+    if (!in.require(recordBytes_))
+        return false;
+    const char *p = in.data();
+    for (const Copy &c : copies_)
+        std::memcpy(record + c.slotOffset, p + c.fileOffset, c.bytes);
+    const bool swap = swapFor(format_);
+    for (const Step *s : conversions_)
+        storeValue(s->slot.type, record + s->slot.offset, loadValue(s->type, p + s->fileOffset, swap));
+    in.skip(recordBytes_);
+    return true;
+}
+
+bool ElementReader::readBinary(ByteInput &in, char *record)
+{
+    const bool swap = swapFor(format_);
+    for (const Step &s : steps_) {
+        if (s.countType != Type::None) {
+            if (!readBinaryList(in, s))
+                return false;
+            continue;
+        }
+        const size_t bytes = size_t(typeSize(s.type));
+        if (!in.require(bytes))
+            return false;
+        if (s.slot.type != Type::None)
+            storeValue(s.slot.type, record + s.slot.offset, loadValue(s.type, in.data(), swap));
+        in.skip(bytes);
+    }
+    return true;
+}
+
+bool ElementReader::readBinaryList(ByteInput &in, const Step &s)
+{
+    const bool swap = swapFor(format_);
+    const size_t countBytes = size_t(typeSize(s.countType));
+    if (!in.require(countBytes))
+        return false;
+    const double count = loadValue(s.countType, in.data(), swap);
+    in.skip(countBytes);
+    const size_t itemBytes = size_t(typeSize(s.type));
+    if (!validCount(count) || count * double(itemBytes) > double(in.remaining()))
+        return false;
+    const size_t n = size_t(count);
+    if (s.list < 0)
+        return in.skipBytes(uint64_t(n) * itemBytes);
+    std::vector<double> &items = lists_[size_t(s.list)];
+    items.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!in.require(itemBytes))
+            return false;
+        items[i] = loadValue(s.type, in.data(), swap);
+        in.skip(itemBytes);
+    }
+    return true;
+}
+
+bool ElementReader::readAscii(ByteInput &in, char *record)
+{
+    std::string_view token;
+    for (const Step &s : steps_) {
+        if (s.countType != Type::None) {
+            if (!readAsciiList(in, s))
+                return false;
+            continue;
+        }
+        if (!in.token(token))
+            return false;
+        if (s.slot.type == Type::Float)
+            storeAs(record + s.slot.offset, numberOrZero<float>(token));
+        else if (s.slot.type != Type::None)
+            storeValue(s.slot.type, record + s.slot.offset, asciiValue(token));
+    }
+    return true;
+}
+
+bool ElementReader::readAsciiList(ByteInput &in, const Step &s)
+{
+    std::string_view token;
+    if (!in.token(token))
+        return false;
+    const double count = asciiValue(token);
+    // Each item takes a character and a blank, the last one perhaps only the character.
+    if (!validCount(count) || count > double(in.remaining() / 2 + 1))
+        return false;
+    const size_t n = size_t(count);
+    std::vector<double> *items = s.list < 0 ? nullptr : &lists_[size_t(s.list)];
+    if (items)
+        items->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!in.token(token))
+            return false;
+        if (items)
+            (*items)[i] = asciiValue(token);
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A triangle mesh or point cloud read whole into memory (PLY, STL, OFF, OBJ,
+// VMI) and drawn with plain OpenGL: flat-shaded triangles with per-vertex
+// colours, or points whose size grows as they come nearer than the model's centre.
+#include "Model3D.h"
+
+#include <wrap/io_trimesh/PolyMesh.h>
+
+class PolyModel3D : public Model3D {
+    Q_OBJECT
+public:
+    explicit PolyModel3D(QObject *parent = nullptr);
+
+    void prepare(QOpenGLWidget *widget) override;
+    // False only when the file does not exist; a reader's failure is written
+    // to the debug stream and whatever it read is kept.
+    bool load(QString path) override;
+    void render() override;
+    korm::Point3f center() override;
+    float radius() override;
+
+    const korm::PolyMesh &polyMesh() const { return mesh; }
+
+private:
+    bool readLocalFile(const QString &path);
+    void drawTriangles() const;
+    void drawPoints() const;
+    void setPointAttenuation() const;
+
+    korm::PolyMesh mesh;
+};
