@@ -1,0 +1,55 @@
+#include "NvmPoint.h"
+
+#include "NvmText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// "0 0 0 0" and the blank before it: the least a measurement takes.
+constexpr std::size_t smallestMeasurement = 8;
+
+constexpr int countPiece = 6;
+
+// Reads the measurement count, leaving `from` past the separator after it.
+int boundedCount(std::string_view line, std::size_t &from)
+{
+    const int claimed = nvm::toInt(nvm::nextPiece(line, from, nvm::isBlank));
+    // `from` is one past the blank that ends the count, which is part of the room.
+    const std::size_t room = from <= line.size() ? line.size() - from + 1 : 0;
+    return std::clamp(claimed, 0, int(std::min<std::size_t>(room / smallestMeasurement, std::numeric_limits<int>::max())));
+}
+
+}
+
+std::uint8_t lowByte(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double low = std::fmod(std::trunc(value), 256.0);
+    if (low < 0)
+        low += 256.0;
+    return std::uint8_t(low);
+}
+
+NvmPoint NvmPoint::parse(std::string_view line)
+{
+    NvmPoint point;
+    std::size_t from = 0;
+    for (int i = 0; i < 3; ++i)
+        point.position[i] = nvm::toFloat(nvm::nextPiece(line, from, nvm::isBlank));
+    for (int i = 0; i < 3; ++i)
+        point.color[std::size_t(i)] = lowByte(nvm::toReal(nvm::nextPiece(line, from, nvm::isBlank)));
+    point.measurements = boundedCount(line, from);
+    return point;
+}
+
+int NvmPoint::measurementCount(std::string_view line)
+{
+    std::size_t from = 0;
+    for (int i = 0; i < countPiece; ++i)
+        nvm::nextPiece(line, from, nvm::isBlank);
+    return boundedCount(line, from);
+}

@@ -1,0 +1,95 @@
+#include "nvm_reader.h"
+
+#include "NvmCamera.h"
+#include "NvmPoint.h"
+#include "NvmText.h"
+#include "PointCloudWriter.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+// A count line, believed only as far as one line per remaining byte.
+int boundedCount(int count, std::size_t remainingBytes)
+{
+    return int(std::min<std::size_t>(std::size_t(std::max(count, 0)), remainingBytes));
+}
+
+void readCameras(nvm::LineCursor &lines, int count, const PhotoLookup &lookup, Dataset &dataset)
+{
+    for (int i = 0; i < count; ++i) {
+        const NvmCamera camera = NvmCamera::parse(lines.next());
+        const QString name = QFile::decodeName(QByteArray(camera.name.data(), qsizetype(camera.name.size())));
+        const Photo photo = lookup(name);
+        dataset.imageNames.append(name);
+        dataset.imageFolders.append(photo.folder);
+        dataset.shots.push_back(camera.shot(photo.size));
+    }
+}
+
+// Two passes over the point lines: the first counts the vertices so that the
+// cloud is allocated once, the second fills it.
+void readPoints(nvm::LineCursor &lines, int count, PointMesh &mesh)
+{
+    const std::size_t start = lines.position();
+    std::size_t vertices = 0;
+    for (int i = 0; i < count && !lines.atEnd(); ++i)
+        vertices += std::size_t(NvmPoint::measurementCount(lines.next()));
+    mesh.vertices.reserve(mesh.vertices.size() + vertices);
+
+    lines.rewind(start);
+    for (int i = 0; i < count && !lines.atEnd(); ++i) {
+        const NvmPoint point = NvmPoint::parse(lines.next());
+        mesh.vertices.insert(mesh.vertices.end(), std::size_t(point.measurements), MyVertex{point.position, point.color});
+    }
+}
+
+}
+
+void parseNvm(std::string_view text, const QString &argument, const PhotoLookup &lookup,
+              const ModelRead &modelRead, std::vector<Dataset> &datasets)
+{
+    nvm::LineCursor lines(text);
+    lines.next(); // the format header, possibly with calibration values
+    lines.next();
+    while (!lines.atEnd()) {
+        const int cameraCount = nvm::toInt(lines.next());
+        if (cameraCount == 0)
+            break;
+        Dataset &dataset = datasets.emplace_back();
+        dataset.plyName = argument + QStringLiteral("_%1.ply").arg(datasets.size() - 1);
+        readCameras(lines, boundedCount(cameraCount, lines.remainingBytes()), lookup, dataset);
+        lines.next();
+        const int pointCount = nvm::toInt(lines.next());
+        readPoints(lines, boundedCount(pointCount, lines.remainingBytes()), dataset.mesh);
+        for (int i = 0; i < 3; ++i)
+            lines.next();
+        modelRead(dataset);
+    }
+}
+
+bool readNvm(const QString &path, std::vector<Dataset> &datasets, QStringList &problems)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems << QStringLiteral("cannot open the NVM file \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    // Mapped when it can be, so that a large reconstruction is not copied.
+    QByteArray copy;
+    std::string_view text;
+    if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        text = std::string_view(reinterpret_cast<const char *>(mapped), std::size_t(file.size()));
+    } else {
+        copy = file.readAll();
+        text = std::string_view(copy.constData(), std::size_t(copy.size()));
+    }
+
+    const PhotoLocator photos(path);
+    parseNvm(
+        text, path, [&](const QString &name) { return photos.find(name); },
+        [&](const Dataset &dataset) { writePointCloud(dataset, problems); }, datasets);
+    return true;
+}

@@ -1,0 +1,218 @@
+// The brindle program itself: command line, exit status, messages, which files
+// each mode writes, and a project that opens in the viewer's project import.
+#include "ConverterTesting.h"
+#include "TestRegistry.h"
+
+#include <dataset/lumifoldIndexRead.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+using namespace ConverterTest;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run brindle(const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(BRINDLE_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    return names;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Two cameras of one model; the first photograph exists (made by the test).
+const QByteArray twoCameras = "NVM_V3\n\n2\nIMG_1.jpg\t1000 0.9238795 0.3826834 0 0 1 2 3 0.1 0\n"
+                              "IMG_2.JPG 850.5 0.5 0.5 0.5 0.5 -4 5.5 6 0 0\n\n2\n"
+                              "1 2 3 300 -1 7 2 0 5 1.5 2.5 1 6 3.5 4.5\n4 5 6 10 20 30 1 1 2 3 4\n\n0\n\n";
+
+}
+
+class tst_brindle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void usage_data();
+    void usage();
+    void modes_data();
+    void modes();
+    void projectsBeforeCameraFiles();
+    void nvmCannotBeOpened();
+    void failedOutputsAreReported();
+    void projectOpensInTheViewer();
+};
+
+void tst_brindle::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one") << QStringList{"a"};
+    QTest::newRow("three") << QStringList{"a", "scene.nvm", "more"};
+}
+
+void tst_brindle::usage()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), twoCameras));
+    const Run run = brindle(arguments, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("Usage brindle [m|x|a] nvmfilem: to plexa project\nx: to separate xml cameras\na: both\n"));
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(filesIn(dir.path()), QStringList{"scene.nvm"});
+}
+
+void tst_brindle::modes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("written");
+
+    const QStringList clouds{"scene.nvm", "scene.nvm_0.ply"};
+    const QStringList project{"scene.nvm0.plexa"};
+    const QStringList cameras{"IMG_1.jpg", "IMG_1.xml", "IMG_2.xml"};
+    QTest::newRow("m") << "m" << clouds + project + QStringList{"IMG_1.jpg"};
+    QTest::newRow("x") << "x" << clouds + cameras;
+    QTest::newRow("a") << "a" << clouds + project + cameras;
+    QTest::newRow("q") << "q" << clouds + QStringList{"IMG_1.jpg"};
+    QTest::newRow("upper case M") << "M" << clouds + QStringList{"IMG_1.jpg"};
+    QTest::newRow("ma") << "ma" << clouds + QStringList{"IMG_1.jpg"};
+}
+
+void tst_brindle::modes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), twoCameras));
+    QVERIFY(makePicture(dir.filePath(QStringLiteral("IMG_1.jpg")), 64, 48));
+    const Run run = brindle({mode, QStringLiteral("scene.nvm")}, dir.path());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    written.sort();
+    QCOMPARE(filesIn(dir.path()), written);
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("scene.nvm_0.ply"))).size(), 276 + 3 * 16);
+}
+
+void tst_brindle::projectsBeforeCameraFiles()
+{
+    // Each dataset's photograph is named so that its camera file is the other
+    // dataset's project: only if every project is written before any camera
+    // file do both end up holding a camera.
+    QTemporaryDir dir;
+    const QByteArray text = "NVM_V3\n\n1\ns.jpg1.plexa\t1 1 0 0 0 0 0 0 0 0\n\n0\n\n\n\n"
+                            "1\ns.jpg0.plexa\t1 1 0 0 0 0 0 0 0 0\n\n0\n\n\n\n0\n";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("s.xml")), text));
+    const Run run = brindle({QStringLiteral("a"), QStringLiteral("s.xml")}, dir.path());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QVERIFY(fileBytes(dir.filePath(QStringLiteral("s.xml0.plexa"))).startsWith("<PlexaRaster label=\"s.jpg\">"));
+    QVERIFY(fileBytes(dir.filePath(QStringLiteral("s.xml1.plexa"))).startsWith("<PlexaRaster label=\"s.jpg\">"));
+}
+
+void tst_brindle::nvmCannotBeOpened()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.nvm")));
+    for (const QString &nvm : {QStringLiteral("missing.nvm"), QStringLiteral("folder.nvm")}) {
+        const Run run = brindle({QStringLiteral("a"), nvm}, dir.path());
+        QVERIFY(run.status > 0);
+        QVERIFY2(run.err.startsWith("brindle: cannot open the NVM file \"" + nvm.toUtf8() + "\": "), run.err);
+        QCOMPARE(run.out, QByteArray());
+    }
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void tst_brindle::failedOutputsAreReported()
+{
+    // The cloud's name is taken by a folder and the second camera's folder is
+    // missing: both are reported, everything else is still written.
+    QTemporaryDir dir;
+    QByteArray text = twoCameras;
+    text.replace("IMG_2.JPG", "gone/IMG_2.JPG");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), text));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("scene.nvm_0.ply")));
+    const Run run = brindle({QStringLiteral("a"), QStringLiteral("scene.nvm")}, dir.path());
+    QCOMPARE(run.status, 1);
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QByteArray("brindle: cannot create the point cloud \"scene.nvm_0.ply\""));
+    QVERIFY2(lines[1].startsWith("brindle: cannot create \"gone/IMG_2.xml\": "), lines[1]);
+    QCOMPARE(filesIn(dir.path()), (QStringList{"IMG_1.xml", "scene.nvm", "scene.nvm0.plexa"}));
+}
+
+void tst_brindle::projectOpensInTheViewer()
+{
+    // Run from the folder above the NVM file: the photographs are found next to
+    // it, and the project refers to the cloud beside itself.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const QString nvm = dir.filePath(QStringLiteral("data/scene.nvm"));
+    QVERIFY(writeFile(nvm, twoCameras));
+    QVERIFY(makePicture(dir.filePath(QStringLiteral("data/IMG_1.jpg")), 64, 48));
+    const Run run = brindle({QStringLiteral("a"), QStringLiteral("data/scene.nvm")}, dir.path());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/IMG_1.xml"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("IMG_2.xml")))); // not found: the current directory
+
+    std::vector<Dataset> expected;
+    QStringList problems;
+    QVERIFY(readNvm(nvm, expected, problems));
+    QCOMPARE(expected.at(0).shots.at(0).ViewportPx, korm::Point2i(64, 48));
+
+    const QString projectPath = dir.filePath(QStringLiteral("data/scene.nvm0.plexa"));
+    const QByteArray bytes = fileBytes(projectPath);
+    char *buffer = new char[std::size_t(bytes.size())];
+    std::memcpy(buffer, bytes.constData(), std::size_t(bytes.size()));
+    lumifoldIndexRead index;
+    QVERIFY(index.readIndex(buffer, int(bytes.size()), projectPath));
+    QCOMPARE(index.modelPath, dir.filePath(QStringLiteral("data/scene.nvm_0.ply")));
+    QVERIFY(QFile::exists(index.modelPath));
+    const ImageCollection &c = index.collection(0);
+    QCOMPARE(c.imagePath(0), dir.filePath(QStringLiteral("data/IMG_1.jpg")));
+    QCOMPARE(c.shotCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const korm::Shotd &want = expected[0].shots[std::size_t(i)];
+        const korm::Shotf &got = c.shot(i);
+        for (int k = 0; k < 16; ++k)
+            QVERIFY2(std::abs(got.rotation[k] - want.rotation[k]) < 1e-5, qPrintable(QString::number(k)));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(near(got.viewpoint[k], want.viewpoint[k], 1e-5));
+        QVERIFY(near(got.FocalMm, want.FocalMm, 1e-6));
+        QCOMPARE(got.ViewportPx, want.ViewportPx);
+        QCOMPARE(double(got.CenterPx.x), want.CenterPx.x);
+        QCOMPARE(double(got.PixelSizeMm.y), 1.0);
+    }
+}
+
+TORVEX_REGISTER_TEST(tst_brindle);
+
+#include "tst_brindle.moc"
