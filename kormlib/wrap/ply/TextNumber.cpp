@@ -3,11 +3,23 @@
 #include "ByteInput.h"
 
 #include <charconv>
+#include <limits>
+#include <type_traits>
 #include <system_error>
 
 namespace korm {
 
 namespace {
+
+// Beyond the type's range C gives infinity, below it zero.
+template <class T>
+T outOfRange(std::string_view token)
+{
+    const size_t e = token.find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < token.size() && token[e + 1] == '-')
+        return T(0);
+    return token.front() == '-' ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+}
 
 template <class T>
 bool parsed(std::string_view token, T &value)
@@ -18,7 +30,15 @@ bool parsed(std::string_view token, T &value)
     T result{};
     const char *end = token.data() + token.size();
     const std::from_chars_result r = std::from_chars(token.data(), end, result);
-    if (r.ec != std::errc() || r.ptr != end)
+    if (r.ptr != end)
+        return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (r.ec == std::errc::result_out_of_range) {
+            value = outOfRange<T>(token);
+            return true;
+        }
+    }
+    if (r.ec != std::errc())
         return false;
     value = result;
     return true;
