@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(r.mesh.faces.size(), size_t(3));
         QCOMPARE(r.mesh.faces[0].v[2], 2u);
         QCOMPARE(r.mesh.faces[1].flags, 1u);
-        QCOMPARE(r.mesh.faceCount, 0 + 1); // flags 1 marks the two halves deleted
+        QCOMPARE(r.mesh.faceCount, 1); // flags 1 marks the quad's two halves deleted
     }
 
     void vertexProperties()
