@@ -11,8 +11,6 @@ namespace {
 // "0 0 0 0" and the blank before it: the least a measurement takes.
 constexpr std::size_t smallestMeasurement = 8;
 
-constexpr int countPiece = 6;
-
 // Reads the measurement count, leaving `from` past the separator after it.
 int boundedCount(std::string_view line, std::size_t &from)
 {
@@ -26,6 +24,8 @@ int boundedCount(std::string_view line, std::size_t &from)
 
 std::uint8_t lowByte(double value)
 {
+    if (std::abs(value) < 2147483648.0) // two's complement keeps the low byte of negatives
+        return std::uint8_t(std::int64_t(value) & 0xff);
     if (!std::isfinite(value))
         return 0;
     double low = std::fmod(std::trunc(value), 256.0);
@@ -44,12 +44,4 @@ NvmPoint NvmPoint::parse(std::string_view line)
         point.color[std::size_t(i)] = lowByte(nvm::toReal(nvm::nextPiece(line, from, nvm::isBlank)));
     point.measurements = boundedCount(line, from);
     return point;
-}
-
-int NvmPoint::measurementCount(std::string_view line)
-{
-    std::size_t from = 0;
-    for (int i = 0; i < countPiece; ++i)
-        nvm::nextPiece(line, from, nvm::isBlank);
-    return boundedCount(line, from);
 }

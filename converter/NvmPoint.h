@@ -17,7 +17,6 @@ struct NvmPoint {
     int measurements = 0;
 
     static NvmPoint parse(std::string_view line);
-    static int measurementCount(std::string_view line);
 };
 
 // Truncated toward zero and reduced to its low 8 bits (300 gives 44, -1 gives 255).

@@ -15,15 +15,11 @@ public:
     std::string_view next();
     bool atEnd() const { return m_position >= m_text.size(); }
     std::size_t remainingBytes() const { return atEnd() ? 0 : m_text.size() - m_position; }
-    std::size_t position() const { return m_position; }
-    void rewind(std::size_t position) { m_position = position; }
 
 private:
     std::string_view m_text;
     std::size_t m_position = 0;
 };
-
-bool isWhiteSpace(char c);
 
 // Surrounding white space is ignored; anything else that is not wholly one
 // number gives 0 (also numbers out of the type's range).
@@ -34,8 +30,25 @@ int toInt(std::string_view piece);
 // The piece that starts at `from` and ends before the next separator (or the
 // end of line); `from` moves past that separator. From the end of the line on,
 // pieces are empty.
-std::string_view nextPiece(std::string_view line, std::size_t &from, bool (*isSeparator)(char));
+template <class Separator>
+std::string_view nextPiece(std::string_view line, std::size_t &from, Separator isSeparator)
+{
+    if (from >= line.size()) {
+        from = line.size() + 1;
+        return {};
+    }
+    std::size_t end = from;
+    while (end < line.size() && !isSeparator(line[end]))
+        ++end;
+    const std::string_view piece = line.substr(from, end - from);
+    from = end + 1;
+    return piece;
+}
 
-bool isBlank(char c);
+// Separators, as objects so that nextPiece inlines them.
+inline constexpr auto isBlank = [](char c) { return c == ' '; };
+inline constexpr auto isWhiteSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+};
 
 }

@@ -29,20 +29,28 @@ void readCameras(nvm::LineCursor &lines, int count, const PhotoLookup &lookup, D
     }
 }
 
-// Two passes over the point lines: the first counts the vertices so that the
-// cloud is allocated once, the second fills it.
+// The shortest point line that adds a vertex: six blanks, a count digit, room
+// for one measurement and a line feed.
+constexpr std::size_t smallestMeasuredPoint = 16;
+
+// The points are parsed once into a compact list, so that the cloud is
+// allocated once at its exact size and then filled.
 void readPoints(nvm::LineCursor &lines, int count, PointMesh &mesh)
 {
-    const std::size_t start = lines.position();
+    std::vector<NvmPoint> measured;
+    measured.reserve(std::min(std::size_t(count), lines.remainingBytes() / smallestMeasuredPoint));
     std::size_t vertices = 0;
-    for (int i = 0; i < count && !lines.atEnd(); ++i)
-        vertices += std::size_t(NvmPoint::measurementCount(lines.next()));
-    mesh.vertices.reserve(mesh.vertices.size() + vertices);
-
-    lines.rewind(start);
     for (int i = 0; i < count && !lines.atEnd(); ++i) {
         const NvmPoint point = NvmPoint::parse(lines.next());
-        mesh.vertices.insert(mesh.vertices.end(), std::size_t(point.measurements), MyVertex{point.position, point.color});
+        if (point.measurements > 0) {
+            measured.push_back(point);
+            vertices += std::size_t(point.measurements);
+        }
+    }
+    mesh.vertices.reserve(mesh.vertices.size() + vertices);
+    for (const NvmPoint &point : measured) {
+        for (int m = 0; m < point.measurements; ++m)
+            mesh.vertices.push_back(MyVertex{point.position, point.color});
     }
 }
 

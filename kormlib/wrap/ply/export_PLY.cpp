@@ -1,7 +1,9 @@
 #include "export_PLY.h"
 
 #include <QFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -27,72 +29,63 @@ struct Layout {
           texCoord(selected(mask, TexCoord, mesh.texCoord.present()))
     {
     }
+
+    std::size_t binaryVertexSize() const
+    {
+        return 12 + (normal ? 12 : 0) + (flags ? 4 : 0) + (color ? 4 : 0) + (quality ? 4 : 0) + (radius ? 4 : 0)
+             + (texCoord ? 8 : 0);
+    }
 };
 
-// Collects the file in large blocks so that it sees few, big writes.
+// Collects the file in large blocks so that it sees few, big writes. Records
+// are assembled in place: room() hands out space for one, advance() keeps it.
 class BlockWriter {
 public:
     explicit BlockWriter(QFile &file) : m_file(file), m_block(new char[blockSize]) {}
 
+    char *room(std::size_t size)
+    {
+        if (m_used + size > blockSize)
+            flush();
+        return m_block.get() + m_used;
+    }
+
+    void advance(std::size_t size) { m_used += size; }
+
     void bytes(const char *data, std::size_t size)
     {
-        if (m_used + size > blockSize) {
-            flush();
-            if (size > blockSize) {
-                writeThrough(data, size);
-                return;
-            }
+        while (size > 0) {
+            const std::size_t part = std::min(size, blockSize);
+            std::memcpy(room(part), data, part);
+            advance(part);
+            data += part;
+            size -= part;
         }
-        std::memcpy(m_block.get() + m_used, data, size);
-        m_used += size;
     }
-
-    void byte(std::uint8_t value) { bytes(reinterpret_cast<const char *>(&value), 1); }
-
-    void littleEndian32(std::uint32_t value)
-    {
-        const char le[4] = {char(value & 0xff), char((value >> 8) & 0xff), char((value >> 16) & 0xff),
-                            char((value >> 24) & 0xff)};
-        bytes(le, 4);
-    }
-
-    void littleEndian(float value)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        littleEndian32(bits);
-    }
-
-    void littleEndian(std::int32_t value) { littleEndian32(std::uint32_t(value)); }
 
     // One ASCII number; every value but the first on a line gets a leading blank.
     template <class Number>
     void text(Number value, bool first)
     {
-        char buffer[32];
-        std::size_t length = 0;
+        char *out = room(32);
+        char *end = out;
         if (!first)
-            buffer[length++] = ' ';
-        const std::to_chars_result result = std::to_chars(buffer + length, buffer + sizeof buffer, value);
-        bytes(buffer, std::size_t(result.ptr - buffer));
+            *end++ = ' ';
+        end = std::to_chars(end, out + 32, value).ptr;
+        advance(std::size_t(end - out));
     }
 
     void endLine() { bytes("\n", 1); }
 
     bool flush()
     {
-        writeThrough(m_block.get(), m_used);
+        if (m_used > 0 && m_file.write(m_block.get(), qint64(m_used)) != qint64(m_used))
+            m_failed = true;
         m_used = 0;
         return !m_failed;
     }
 
 private:
-    void writeThrough(const char *data, std::size_t size)
-    {
-        if (size > 0 && m_file.write(data, qint64(size)) != qint64(size))
-            m_failed = true;
-    }
-
     static constexpr std::size_t blockSize = std::size_t(1) << 20;
     QFile &m_file;
     std::unique_ptr<char[]> m_block;
@@ -101,45 +94,60 @@ private:
 };
 
 template <class T, int N>
-void writeColumn(BlockWriter &out, const Column<T, N> &column, std::size_t vertex, bool binary, bool &first)
+char *putLittleEndian(char *out, const Column<T, N> &column, std::size_t vertex)
+{
+    qToLittleEndian<T>(column.address(vertex), N, out);
+    return out + N * sizeof(T);
+}
+
+// Calls visit with the position column and then every selected one, in file order.
+template <class Visit>
+void forEachColumn(const MeshView &mesh, const Layout &layout, Visit &&visit)
+{
+    visit(mesh.position);
+    if (layout.normal)
+        visit(mesh.normal);
+    if (layout.flags)
+        visit(mesh.flags);
+    if (layout.color)
+        visit(mesh.color);
+    if (layout.quality)
+        visit(mesh.quality);
+    if (layout.radius)
+        visit(mesh.radius);
+    if (layout.texCoord)
+        visit(mesh.texCoord);
+}
+
+void writeBinaryVertices(BlockWriter &out, const MeshView &mesh, const Layout &layout)
+{
+    const std::size_t size = layout.binaryVertexSize();
+    for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
+        char *p = out.room(size);
+        forEachColumn(mesh, layout, [&](const auto &column) { p = putLittleEndian(p, column, i); });
+        out.advance(size);
+    }
+}
+
+template <class T, int N>
+void putText(BlockWriter &out, const Column<T, N> &column, std::size_t vertex, bool &first)
 {
     for (int k = 0; k < N; ++k) {
-        const T value = column.at(vertex, k);
-        if (binary) {
-            if constexpr (sizeof(T) == 1)
-                out.byte(value);
-            else
-                out.littleEndian(value);
-        } else {
-            // Bytes are written as numbers, not characters.
-            if constexpr (sizeof(T) == 1)
-                out.text(unsigned(value), first);
-            else
-                out.text(value, first);
-        }
+        // Bytes are written as numbers, not characters.
+        if constexpr (sizeof(T) == 1)
+            out.text(unsigned(column.at(vertex, k)), first);
+        else
+            out.text(column.at(vertex, k), first);
         first = false;
     }
 }
 
-void writeVertices(BlockWriter &out, const MeshView &mesh, const Layout &layout, bool binary)
+void writeAsciiVertices(BlockWriter &out, const MeshView &mesh, const Layout &layout)
 {
     for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
         bool first = true;
-        writeColumn(out, mesh.position, i, binary, first);
-        if (layout.normal)
-            writeColumn(out, mesh.normal, i, binary, first);
-        if (layout.flags)
-            writeColumn(out, mesh.flags, i, binary, first);
-        if (layout.color)
-            writeColumn(out, mesh.color, i, binary, first);
-        if (layout.quality)
-            writeColumn(out, mesh.quality, i, binary, first);
-        if (layout.radius)
-            writeColumn(out, mesh.radius, i, binary, first);
-        if (layout.texCoord)
-            writeColumn(out, mesh.texCoord, i, binary, first);
-        if (!binary)
-            out.endLine();
+        forEachColumn(mesh, layout, [&](const auto &column) { putText(out, column, i, first); });
+        out.endLine();
     }
 }
 
@@ -147,25 +155,23 @@ void writeVertices(BlockWriter &out, const MeshView &mesh, const Layout &layout,
 void writeIndexRecords(BlockWriter &out, const std::int32_t *indices, std::size_t records, int perRecord,
                        bool withCount, bool binary)
 {
+    const std::size_t countSize = withCount ? 1 : 0;
+    const std::size_t size = countSize + std::size_t(perRecord) * 4;
     for (std::size_t r = 0; r < records; ++r) {
-        bool first = true;
-        if (withCount) {
-            if (binary)
-                out.byte(std::uint8_t(perRecord));
-            else
-                out.text(perRecord, first);
-            first = false;
+        const std::int32_t *record = indices + r * std::size_t(perRecord);
+        if (binary) {
+            char *p = out.room(size);
+            if (withCount)
+                *p = char(perRecord);
+            qToLittleEndian<std::int32_t>(record, perRecord, p + countSize);
+            out.advance(size);
+            continue;
         }
-        for (int k = 0; k < perRecord; ++k) {
-            const std::int32_t index = indices[r * std::size_t(perRecord) + std::size_t(k)];
-            if (binary)
-                out.littleEndian(index);
-            else
-                out.text(index, first);
-            first = false;
-        }
-        if (!binary)
-            out.endLine();
+        if (withCount)
+            out.text(perRecord, true);
+        for (int k = 0; k < perRecord; ++k)
+            out.text(record[k], k == 0 && !withCount);
+        out.endLine();
     }
 }
 
@@ -210,7 +216,11 @@ int export_PLY(const QString &fileName, const MeshView &mesh, int mask, bool bin
     BlockWriter out(file);
     const std::string header = plyHeader(mesh, mask, binary);
     out.bytes(header.data(), header.size());
-    writeVertices(out, mesh, Layout(mesh, mask), binary);
+    const Layout layout(mesh, mask);
+    if (binary)
+        writeBinaryVertices(out, mesh, layout);
+    else
+        writeAsciiVertices(out, mesh, layout);
     writeIndexRecords(out, mesh.faces, mesh.faceCount, 3, true, binary);
     writeIndexRecords(out, mesh.edges, mesh.edgeCount, 2, false, binary);
     if (!out.flush() || !file.flush())

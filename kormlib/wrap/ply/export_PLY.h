@@ -31,6 +31,7 @@ struct Column {
     std::size_t stride = 0;
 
     bool present() const { return data != nullptr; }
+    const void *address(std::size_t vertex) const { return static_cast<const unsigned char *>(data) + vertex * stride; }
     T at(std::size_t vertex, int k) const;
 };
 
@@ -61,8 +62,7 @@ template <class T, int N>
 T Column<T, N>::at(std::size_t vertex, int k) const
 {
     T value;
-    const auto *bytes = static_cast<const unsigned char *>(data) + vertex * stride + std::size_t(k) * sizeof(T);
-    std::memcpy(&value, bytes, sizeof(T));
+    std::memcpy(&value, static_cast<const unsigned char *>(address(vertex)) + std::size_t(k) * sizeof(T), sizeof(T));
     return value;
 }
 
