@@ -63,7 +63,7 @@ bool shortDecimal(std::string_view piece, double &value)
     }
     if (digitCount == 0 || digitCount > 15)
         return false;
-    const double magnitude = double(digits) / powersOfTen[fractionDigits];
+    const double magnitude = fractionDigits == 0 ? double(digits) : double(digits) / powersOfTen[fractionDigits];
     value = negative ? -magnitude : magnitude;
     return true;
 }

@@ -27,6 +27,7 @@ private slots:
     void cameraFileName();
     void cameraFilesBesidePhotos();
     void unwritableFilesAreReported();
+    void fullDiskIsReported();
 
 private:
     QTemporaryDir m_dir;
@@ -157,23 +158,41 @@ void tst_Writers::cameraFilesBesidePhotos()
 
 void tst_Writers::unwritableFilesAreReported()
 {
-    // A folder that does not exist: the first file fails, the second is still written.
+    // A folder that does not exist and a camera without a name (a line missing
+    // from a short file): both are reported, the third camera is still written.
     Dataset d = sampleDataset();
-    d.imageNames[0] = QStringLiteral("missing/IMG_1.jpg");
-    d.imageNames[1] = QStringLiteral("IMG_2.png");
-    d.imageFolders = {m_dir.path(), m_dir.path()};
+    d.shots.push_back(d.shots[0]);
+    d.imageNames = {QStringLiteral("missing/IMG_1.jpg"), QString(), QStringLiteral("IMG_3.png")};
+    d.imageFolders = {m_dir.path(), m_dir.path(), m_dir.path()};
     QStringList problems;
     QVERIFY(!writeCameraFiles(d, problems));
-    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.size(), 2);
     QVERIFY2(problems[0].startsWith(QStringLiteral("cannot create \"%1\": ").arg(m_dir.filePath("missing/IMG_1.xml"))),
              qPrintable(problems[0]));
-    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("IMG_2.xml"))));
+    QCOMPARE(problems[1], QStringLiteral("no camera file for camera 1 of \"scene.nvm_0.ply\": it has no image name"));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("IMG_3.xml"))));
 
+    problems.clear();
     d.plyName = m_dir.filePath(QStringLiteral("missing/x.ply"));
     QVERIFY(!writePointCloud(d, problems));
     QVERIFY(!writeProject(m_dir.filePath(QStringLiteral("missing/x.plexa")), d, problems));
-    QCOMPARE(problems.size(), 3);
-    QCOMPARE(problems[1], QStringLiteral("cannot create the point cloud \"%1\"").arg(d.plyName));
+    QCOMPARE(problems.size(), 2);
+    QCOMPARE(problems[0], QStringLiteral("cannot create the point cloud \"%1\"").arg(d.plyName));
+}
+
+void tst_Writers::fullDiskIsReported()
+{
+    // Opening succeeds, writing does not: that is no success either.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    Dataset d = sampleDataset();
+    d.plyName = QStringLiteral("/dev/full");
+    QStringList problems;
+    QVERIFY(!writePointCloud(d, problems));
+    QVERIFY(!writeProject(QStringLiteral("/dev/full"), d, problems));
+    QCOMPARE(problems.size(), 2);
+    QCOMPARE(problems[0], QStringLiteral("cannot write the point cloud \"/dev/full\""));
+    QVERIFY2(problems[1].startsWith(QStringLiteral("cannot write \"/dev/full\": ")), qPrintable(problems[1]));
 }
 
 TORVEX_REGISTER_TEST(tst_Writers);
