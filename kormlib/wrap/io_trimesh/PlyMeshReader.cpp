@@ -174,13 +174,17 @@ Code PlyMeshReader::readVertices(const Element &e)
 
     std::vector<CVertex> &vertices = mesh_.vertices;
     vertices.reserve(vertices.size() + plausible(e, reader));
+    // In batches that stay in the cache between being made and being filled.
+    constexpr uint64_t batch = 4096;
     const CVertex fresh;
-    for (uint64_t k = 0; k < e.count; ++k) {
-        vertices.push_back(fresh);
-        if (!reader.read(in_, &vertices.back())) {
-            vertices.pop_back();
+    for (uint64_t left = e.count; left > 0;) {
+        const size_t start = vertices.size();
+        vertices.resize(start + size_t(std::min({left, batch, reader.plausibleCount(in_.remaining())})), fresh);
+        const size_t got = reader.readMany(in_, &vertices[start], sizeof(CVertex), vertices.size() - start);
+        vertices.resize(start + got);
+        if (got == 0)
             return UnexpectedEof;
-        }
+        left -= got;
     }
     return NoError;
 }

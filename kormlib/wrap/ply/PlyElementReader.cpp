@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,13 @@ float toFloat(double v)
     if (v < -biggest)
         return -std::numeric_limits<float>::infinity();
     return float(v);
+}
+
+template <size_t Bytes>
+void copyColumn(const char *from, size_t fromStride, char *to, size_t toStride, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(to + i * toStride, from + i * fromStride, Bytes);
 }
 
 bool swapFor(Format format)
@@ -220,28 +228,50 @@ void ElementReader::plan()
 
 bool ElementReader::read(ByteInput &in, void *record)
 {
-    char *target = static_cast<char *>(record);
-    if (format_ == Format::Ascii)
-        return readAscii(in, target);
-    if (fixed_)
-        return readFixed(in, target);
-    return readBinary(in, target);
+    return readMany(in, record, 0, 1) == 1;
 }
 
-bool ElementReader::readFixed(ByteInput &in, char *record)
+size_t ElementReader::readMany(ByteInput &in, void *first, size_t stride, size_t count)
 {
+    char *record = static_cast<char *>(first);
+    if (!fixed_) {
+        size_t done = 0;
+        for (; done < count; ++done, record += stride)
+            if (!(format_ == Format::Ascii ? readAscii(in, record) : readBinary(in, record)))
+                break;
+        return done;
+    }
     if (!planned_)
         plan();
-    if (!in.require(recordBytes_))
-        return false;
+    if (count == 0 || !in.require(recordBytes_))
+        return 0;
+    const size_t n = recordBytes_ == 0 ? count : std::min(count, in.available() / recordBytes_);
     const char *p = in.data();
-    for (const Copy &c : copies_)
-        std::memcpy(record + c.slotOffset, p + c.fileOffset, c.bytes);
+    // Copy by copy rather than record by record: each inner loop moves a
+    // constant number of bytes, which the compiler turns into plain moves.
+    for (const Copy &c : copies_) {
+        switch (c.bytes) {
+        case 12:
+            copyColumn<12>(p + c.fileOffset, recordBytes_, record + c.slotOffset, stride, n);
+            break;
+        case 4:
+            copyColumn<4>(p + c.fileOffset, recordBytes_, record + c.slotOffset, stride, n);
+            break;
+        case 3:
+            copyColumn<3>(p + c.fileOffset, recordBytes_, record + c.slotOffset, stride, n);
+            break;
+        default:
+            for (size_t i = 0; i < n; ++i)
+                std::memcpy(record + i * stride + c.slotOffset, p + i * recordBytes_ + c.fileOffset, c.bytes);
+        }
+    }
     const bool swap = swapFor(format_);
     for (const Step *s : conversions_)
-        storeValue(s->slot.type, record + s->slot.offset, loadValue(s->type, p + s->fileOffset, swap));
-    in.skip(recordBytes_);
-    return true;
+        for (size_t i = 0; i < n; ++i)
+            storeValue(s->slot.type, record + i * stride + s->slot.offset,
+                       loadValue(s->type, p + i * recordBytes_ + s->fileOffset, swap));
+    in.skip(n * recordBytes_);
+    return n;
 }
 
 bool ElementReader::readBinary(ByteInput &in, char *record)
@@ -279,11 +309,17 @@ bool ElementReader::readBinaryList(ByteInput &in, const Step &s)
         return in.skipBytes(uint64_t(n) * itemBytes);
     std::vector<double> &items = lists_[size_t(s.list)];
     items.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    while (i < n) {
+        // As many items as the window holds at once, at least one.
         if (!in.require(itemBytes))
             return false;
-        items[i] = loadValue(s.type, in.data(), swap);
-        in.skip(itemBytes);
+        const size_t batch = std::min(n - i, in.available() / itemBytes);
+        const char *p = in.data();
+        for (size_t k = 0; k < batch; ++k)
+            items[i + k] = loadValue(s.type, p + k * itemBytes, swap);
+        in.skip(batch * itemBytes);
+        i += batch;
     }
     return true;
 }

@@ -36,6 +36,10 @@ public:
     // Reads the next record into `record` (when something is bound to it).
     // False when the input ends inside the record or a list count is impossible.
     bool read(ByteInput &in, void *record);
+    // Reads up to `count` records into consecutive records `stride` bytes
+    // apart, as many as the input holds at once (at least one unless it has
+    // ended); returns how many were read.
+    size_t readMany(ByteInput &in, void *first, size_t stride, size_t count);
     const std::vector<double> &list(int index) const { return lists_[size_t(index)]; }
 
 private:
@@ -55,7 +59,6 @@ private:
 
     Step *step(std::string_view name);
     void plan();
-    bool readFixed(ByteInput &in, char *record);
     bool readBinary(ByteInput &in, char *record);
     bool readAscii(ByteInput &in, char *record);
     bool readBinaryList(ByteInput &in, const Step &step);
