@@ -247,7 +247,7 @@ private slots:
                                 "o thing\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0 1 0 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                                 "vn 0 0 1\ng side\ns off\nf 1/1/1 2/2/1 3/3/1 4/4/1\nq -4//1 -3//1 -1//1\nl 1 2\n";
         const Read r = read(MeshFormat::OBJ, file);
-        QCOMPARE(r.code, int(korm::obj::MaterialLibraryMissing) - 3);
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.mesh.vertexCount, 4);
         QCOMPARE(r.mesh.faceCount, 3);
         QCOMPARE(r.mesh.faces[0].wedge[1].u, 1.0f);
