@@ -225,12 +225,10 @@ Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::ve
         return NoError;
 
     triangles_.clear();
-    bool located = true;
-    for (double index : indices)
-        located = located && index < double(mesh_.vertices.size());
+    const double known = double(mesh_.vertices.size());
     if (n == 3) {
         triangles_.push_back({0, 1, 2});
-    } else if (located) {
+    } else if (std::all_of(indices.begin(), indices.end(), [known](double index) { return index < known; })) {
         corners_.clear();
         for (double index : indices)
             corners_.push_back(mesh_.position(uint32_t(index)));
