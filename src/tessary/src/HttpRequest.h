@@ -1,0 +1,24 @@
+#pragma once
+// What every HTTP read of the viewer shares: the GET request with its transfer
+// time-out and the error line that a failed read leaves on standard error.
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkReply;
+
+namespace tessary {
+
+// A read that transfers nothing for this long has failed: a stalled server must
+// not hold a worker thread for ever.
+constexpr int defaultTransferTimeout = 30000; // milliseconds
+
+QNetworkRequest httpGetRequest(const QString &url, int transferTimeout);
+
+// Why a reply failed; the transfer time-out, which the network layer calls a
+// cancelled operation, by its name.
+QString httpErrorText(const QNetworkReply &reply);
+
+// "Error while loading data from URL:\nREASON" on the standard error stream.
+void reportHttpFailure(const QString &url, const QString &reason);
+
+}

@@ -1,0 +1,74 @@
+#include "TestRegistry.h"
+
+#include <dataset/MFileSource.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestMFileSource : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return file.fileName();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // load() delivers before it returns; a file that cannot be read whole gives
+    // no buffer and size 0, from load() and loadAll() alike.
+    void load_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QByteArray>("expected");
+
+        const QByteArray index = "<scene>\n <model filename=\"./m.ply\"/>\n</scene>\n";
+        QTest::newRow("file") << write("scene.qdx", index) << true << true << index;
+        QTest::newRow("empty file") << write("empty.qdx", {}) << true << true << QByteArray();
+        QTest::newRow("missing file") << m_dir.filePath("missing.qdx") << false << false << QByteArray();
+        QTest::newRow("folder") << m_dir.path() << true << false << QByteArray();
+        // A kernel attribute file claims a page but holds a few bytes: a short read.
+        const QString attribute = QStringLiteral("/sys/devices/system/cpu/online");
+        if (QFile::exists(attribute))
+            QTest::newRow("short read") << attribute << true << false << QByteArray();
+    }
+
+    void load()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, exists);
+        QFETCH(bool, readable);
+        QFETCH(QByteArray, expected);
+        QVERIFY(!path.isEmpty());
+
+        MFileSource source(path);
+        QCOMPARE(source.exists(), exists);
+        QSignalSpy spy(&source, &MDataSource::loaded);
+        source.load();
+        QCOMPARE(spy.count(), 1);
+        const std::unique_ptr<char[]> mem(spy.at(0).at(0).value<char *>());
+        const int size = spy.at(0).at(1).toInt();
+        QCOMPARE(mem != nullptr, readable);
+        QCOMPARE(QByteArray(mem.get(), size), expected);
+
+        int allSize = -1;
+        const std::unique_ptr<char[]> all(source.loadAll(allSize));
+        QCOMPARE(all != nullptr, readable);
+        QCOMPARE(QByteArray(all.get(), allSize), expected);
+    }
+};
+
+TORVEX_REGISTER_TEST(TestMFileSource);
+#include "tst_MFileSource.moc"

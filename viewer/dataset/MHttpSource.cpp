@@ -1,0 +1,60 @@
+#include "MHttpSource.h"
+
+#include <SyncHttpGet.h>
+
+#include <QDebug>
+#include <QNetworkReply>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+MHttpSource::MHttpSource(const QString &path) : MDataSource(path)
+{
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &MHttpSource::replyReceived);
+}
+
+void MHttpSource::load()
+{
+    m_manager.get(tessary::httpGetRequest(path, m_transferTimeout));
+    qDebug().noquote() << "source_loader::load xml from network: " + path;
+}
+
+char *MHttpSource::loadAll(int &size)
+{
+    tessary::SyncHttpGet get(tessary::httpGetRequest(path, m_transferTimeout));
+    get.wait();
+    return take(get.reply(), size);
+}
+
+void MHttpSource::replyReceived(QNetworkReply *reply)
+{
+    int size = 0;
+    take(reply, size);
+    reply->deleteLater();
+}
+
+char *MHttpSource::take(QNetworkReply *reply, int &size)
+{
+    size = 0;
+    std::unique_ptr<char[]> mem;
+    const qint64 available = reply->bytesAvailable();
+    if (reply->error() != QNetworkReply::NoError) {
+        tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
+    } else if (available > std::numeric_limits<int>::max()) {
+        tessary::reportHttpFailure(path, QStringLiteral("the file of %1 bytes is too large").arg(available));
+    } else {
+        if (available == 0)
+            std::fprintf(stderr, "Reply size 0: %s\n", path.toLocal8Bit().constData());
+        mem.reset(new char[available]);
+        if (reply->read(mem.get(), available) == available) {
+            size = int(available);
+        } else {
+            tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
+            mem.reset();
+        }
+    }
+    char *delivered = mem.release();
+    emit loaded(delivered, size);
+    return delivered;
+}
