@@ -8,8 +8,9 @@
 // the NVM file and writing its PLY against one buffered write of as many bytes
 // as the PLY holds. Target: reading and writing / plain write <= 3.
 //
-// Every figure is the best of several repetitions, so that a noisy machine does
-// not decide the ratio. The argument "points" or "photos" runs one part only.
+// Every figure is the median of several repetitions, taken after one untimed
+// run so that both sides start with the page cache and their files in place.
+// The argument "points" or "photos" runs one part only.
 #include <nvm_reader.h>
 
 #include <QCoreApplication>
@@ -21,8 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -30,16 +31,21 @@ constexpr int photoCount = 100;
 constexpr int pointCount = 200000;
 constexpr int measurementsPerPoint = 4;
 
-double bestSeconds(int repetitions, const std::function<void()> &work)
+// `prepare` runs untimed before every run of `work`.
+double medianSeconds(int repetitions, const std::function<void()> &prepare, const std::function<void()> &work)
 {
-    double best = std::numeric_limits<double>::max();
+    prepare();
+    work();
+    std::vector<double> seconds;
     for (int i = 0; i < repetitions; ++i) {
+        prepare();
         QElapsedTimer timer;
         timer.start();
         work();
-        best = std::min(best, timer.nsecsElapsed() * 1e-9);
+        seconds.push_back(timer.nsecsElapsed() * 1e-9);
     }
-    return best;
+    std::nth_element(seconds.begin(), seconds.begin() + repetitions / 2, seconds.end());
+    return seconds[std::size_t(repetitions / 2)];
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -96,8 +102,8 @@ void photoSizes(const QTemporaryDir &dir)
     const QString nvmPath = dir.filePath(QStringLiteral("photos.nvm"));
     writeFile(nvmPath, nvm);
 
-    const double reading = bestSeconds(5, [&] { readNvmFile(nvmPath); });
-    const double decoding = bestSeconds(1, [&] {
+    const double reading = medianSeconds(5, [] {}, [&] { readNvmFile(nvmPath); });
+    const double decoding = medianSeconds(1, [] {}, [&] {
         for (int i = 0; i < photoCount; ++i) {
             if (QImage(dir.filePath(photoName(i))).isNull())
                 std::exit(1);
@@ -138,13 +144,18 @@ void pointCloud(const QTemporaryDir &dir)
     const QString nvmPath = dir.filePath(QStringLiteral("points.nvm"));
     writeFile(nvmPath, nvm);
 
+    // Both sides write a new file every time: overwriting one whose pages are
+    // still being written back costs a varying wait that would decide the ratio.
+    const QString plyPath = nvmPath + QStringLiteral("_0.ply");
     std::size_t vertices = 0;
-    const double converting = bestSeconds(5, [&] { vertices = readNvmFile(nvmPath) - 1; });
-    const qint64 plyBytes = QFile(nvmPath + QStringLiteral("_0.ply")).size();
+    const double converting =
+        medianSeconds(11, [&] { QFile::remove(plyPath); }, [&] { vertices = readNvmFile(nvmPath) - 1; });
+    const qint64 plyBytes = QFile(plyPath).size();
 
     const QByteArray sameBytes(plyBytes, 'x');
     const QString plainPath = dir.filePath(QStringLiteral("plain.bin"));
-    const double writing = bestSeconds(5, [&] { writeFile(plainPath, sameBytes); });
+    const double writing =
+        medianSeconds(11, [&] { QFile::remove(plainPath); }, [&] { writeFile(plainPath, sameBytes); });
 
     std::printf("point cloud: %d points x %d measurements = %zu vertices, NVM %lld bytes, PLY %lld bytes\n",
                 pointCount, measurementsPerPoint, vertices, qint64(nvm.size()), plyBytes);
