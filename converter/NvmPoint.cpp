@@ -11,12 +11,11 @@ namespace {
 // "0 0 0 0" and the blank before it: the least a measurement takes.
 constexpr std::size_t smallestMeasurement = 8;
 
-// Reads the measurement count, leaving `from` past the separator after it.
-int boundedCount(std::string_view line, std::size_t &from)
+// The claimed measurement count; `from` is one past the blank that ends it.
+int boundedCount(int claimed, std::size_t lineSize, std::size_t from)
 {
-    const int claimed = nvm::toInt(nvm::nextPiece(line, from, nvm::isBlank));
-    // `from` is one past the blank that ends the count, which is part of the room.
-    const std::size_t room = from <= line.size() ? line.size() - from + 1 : 0;
+    // That blank is part of the room.
+    const std::size_t room = from <= lineSize ? lineSize - from + 1 : 0;
     return std::clamp(claimed, 0, int(std::min<std::size_t>(room / smallestMeasurement, std::numeric_limits<int>::max())));
 }
 
@@ -37,11 +36,12 @@ std::uint8_t lowByte(double value)
 NvmPoint NvmPoint::parse(std::string_view line)
 {
     NvmPoint point;
-    std::size_t from = 0;
+    nvm::BlankPieces pieces(line);
     for (int i = 0; i < 3; ++i)
-        point.position[i] = nvm::toFloat(nvm::nextPiece(line, from, nvm::isBlank));
+        point.position[i] = nvm::realToFloat(pieces.real());
     for (int i = 0; i < 3; ++i)
-        point.color[std::size_t(i)] = lowByte(nvm::toReal(nvm::nextPiece(line, from, nvm::isBlank)));
-    point.measurements = boundedCount(line, from);
+        point.color[std::size_t(i)] = lowByte(pieces.real());
+    const int claimed = pieces.integer();
+    point.measurements = boundedCount(claimed, line.size(), pieces.position());
     return point;
 }

@@ -27,6 +27,32 @@ double toReal(std::string_view piece);
 float toFloat(std::string_view piece);
 int toInt(std::string_view piece);
 
+// A real as toFloat keeps it: beyond float's range it reads as 0.
+float realToFloat(double value);
+
+// Reads the short plain decimal (a minus sign, at most 15 digits, at most one
+// point) that runs from `from` up to a blank or `end`. Returns where it
+// stopped, or nullptr when the text there is anything else.
+const char *shortDecimal(const char *from, const char *end, double &value);
+
+// The pieces of a line cut at single blanks, read in one forward pass. The
+// plain numbers that make up nearly every file are converted on the way;
+// anything else goes through toReal and toInt, so each piece reads exactly as
+// nextPiece and those would read it.
+class BlankPieces {
+public:
+    explicit BlankPieces(std::string_view line) : m_line(line) {}
+
+    double real();
+    int integer();
+    // One past the blank after the last piece read, as nextPiece's `from`.
+    std::size_t position() const { return m_from; }
+
+private:
+    std::string_view m_line;
+    std::size_t m_from = 0;
+};
+
 // The piece that starts at `from` and ends before the next separator (or the
 // end of line); `from` moves past that separator. From the end of the line on,
 // pieces are empty.
