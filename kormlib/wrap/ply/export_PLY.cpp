@@ -1,6 +1,7 @@
 #include "export_PLY.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -77,6 +78,13 @@ public:
 
     void endLine() { bytes("\n", 1); }
 
+    // A large run of bytes goes to the file as it is, without the block.
+    void direct(const char *data, std::size_t size)
+    {
+        if (flush() && size > 0 && m_file.write(data, qint64(size)) != qint64(size))
+            m_failed = true;
+    }
+
     bool flush()
     {
         if (m_used > 0 && m_file.write(m_block.get(), qint64(m_used)) != qint64(m_used))
@@ -119,9 +127,31 @@ void forEachColumn(const MeshView &mesh, const Layout &layout, Visit &&visit)
         visit(mesh.texCoord);
 }
 
+// The caller's array when it already holds the binary records back to back:
+// a little-endian machine, every selected column at its place in the record,
+// and one record per stride.
+const char *recordsInPlace(const MeshView &mesh, const Layout &layout)
+{
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return nullptr;
+    const std::size_t size = layout.binaryVertexSize();
+    const auto *base = static_cast<const char *>(mesh.position.data);
+    std::size_t offset = 0;
+    bool inPlace = true;
+    forEachColumn(mesh, layout, [&](const auto &column) {
+        inPlace = inPlace && column.stride == size && column.data == base + offset;
+        offset += column.valueBytes;
+    });
+    return inPlace ? base : nullptr;
+}
+
 void writeBinaryVertices(BlockWriter &out, const MeshView &mesh, const Layout &layout)
 {
     const std::size_t size = layout.binaryVertexSize();
+    if (const char *records = recordsInPlace(mesh, layout)) {
+        out.direct(records, size * mesh.vertexCount);
+        return;
+    }
     for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
         char *p = out.room(size);
         forEachColumn(mesh, layout, [&](const auto &column) { p = putLittleEndian(p, column, i); });

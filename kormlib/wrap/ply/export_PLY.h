@@ -27,6 +27,8 @@ enum Capability : int {
 // N values of type T per vertex; those of vertex i start at data + i * stride bytes.
 template <class T, int N>
 struct Column {
+    static constexpr std::size_t valueBytes = sizeof(T) * N;
+
     const void *data = nullptr;
     std::size_t stride = 0;
 
