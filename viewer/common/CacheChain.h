@@ -1,0 +1,146 @@
+#pragma once
+// Drives a chain of caches behind one head queue: the controlling thread adds
+// tokens, hands over new priorities, and starts, pauses and stops the workers;
+// it never waits for a load. Every operation belongs to the controlling thread.
+#include "Cache.h"
+
+#include <QMutexLocker>
+#include <QtGlobal>
+
+#include <vector>
+
+template <class T>
+class CacheChain {
+public:
+    CacheChain() = default;
+    CacheChain(const CacheChain &) = delete;
+    CacheChain &operator=(const CacheChain &) = delete;
+    ~CacheChain()
+    {
+        if (!stopped) {
+            stop();
+            flush();
+        }
+    }
+
+    // Appends a cache that draws from the current end of the chain. Not owned;
+    // every cache is added before start().
+    void addCache(Cache<T> *cache)
+    {
+        cache->input = caches.empty() ? static_cast<Provider<T> *>(&provider) : caches.back();
+        caches.push_back(cache);
+    }
+
+    // Queues an unqueued token at the next updatePriorities; a queued one is left alone.
+    void addToken(T *token)
+    {
+        if (cacheToken(token)->state.testAndSetOrdered(-3, -1))
+            pending.push_back(token);
+    }
+
+    // Every level takes over the tokens' nextPriority and its worker wakes.
+    void updatePriorities()
+    {
+        if (!pending.empty()) {
+            QMutexLocker lock(&provider.mutex);
+            for (T *token : pending)
+                provider.push(token);
+            pending.clear();
+        }
+        provider.updatePriorities();
+        for (Cache<T> *cache : caches)
+            cache->updatePriorities();
+    }
+
+    void start()
+    {
+        if (!stopped)
+            return;
+        if (!caches.empty())
+            caches.back()->isLast = true;
+        for (Cache<T> *cache : caches)
+            cache->start();
+        stopped = false;
+    }
+
+    void stop()
+    {
+        if (stopped)
+            return;
+        // Paused workers sit behind locked gates and held step locks, where they
+        // would never see the request.
+        resume();
+        for (Cache<T> *cache : caches)
+            cache->quitRequested = true;
+        for (Cache<T> *cache : caches)
+            cache->interrupt();
+        for (Cache<T> *cache : caches)
+            cache->input->gate.open();
+        for (Cache<T> *cache : caches) {
+            cache->wait();
+            observeThreadEnd(cache);
+        }
+        stopped = true;
+    }
+
+    // Freezes the workers without ending them: every gate is locked, and every
+    // worker but the last one's has finished its step when this returns.
+    void pause()
+    {
+        if (paused)
+            return;
+        for (Cache<T> *cache : caches)
+            cache->input->gate.lock();
+        for (Cache<T> *cache : caches)
+            cache->interrupt();
+        for (std::size_t i = 0; i + 1 < caches.size(); ++i)
+            caches[i]->input->gate.stepMutex.lock();
+        paused = true;
+    }
+
+    void resume()
+    {
+        if (!paused)
+            return;
+        for (Cache<T> *cache : caches)
+            cache->input->gate.unlock();
+        for (std::size_t i = 0; i + 1 < caches.size(); ++i)
+            caches[i]->input->gate.stepMutex.unlock();
+        paused = false;
+    }
+
+    bool isPaused() const { return paused; }
+
+    // Closes every gate, last cache first; true when none was open, that is when
+    // no worker was woken since the previous call.
+    bool checkIdle()
+    {
+        bool idle = true;
+        for (auto cache = caches.rbegin(); cache != caches.rend(); ++cache)
+            if ((*cache)->input->gate.close())
+                idle = false;
+        return idle;
+    }
+
+    // Unloads every cache, last first, and forgets the queued tokens; their
+    // states stay as they are. Only while stopped.
+    void flush()
+    {
+        Q_ASSERT(stopped);
+        for (auto cache = caches.rbegin(); cache != caches.rend(); ++cache)
+            (*cache)->flush();
+        QMutexLocker lock(&provider.mutex);
+        provider.heap.clear();
+    }
+
+    // Head of the chain.
+    Provider<T> provider;
+
+private:
+    // Tokens added since the last updatePriorities.
+    std::vector<T *> pending;
+    bool paused = false;
+    bool stopped = true;
+    // In chain order; not owned.
+    std::vector<Cache<T> *> caches;
+};
