@@ -91,8 +91,8 @@ bool Cache<T>::evictOne()
         worst = this->least();
         const int size = tokenSize(worst);
         const quint64 bytes = size > 0 ? static_cast<quint64>(size) : 0;
-        // Keep the worst token while dropping it would reach the budget: a level
-        // may stay over budget by less than the size of its worst token.
+        // Keep the worst token while dropping it would bring the level to or below
+        // its budget: a level may stay over budget by less than its worst token.
         if (bytes >= held || held - bytes <= budget)
             return false;
         if (isLast) {
