@@ -33,15 +33,14 @@ std::uint8_t lowByte(double value)
     return std::uint8_t(low);
 }
 
-NvmPoint NvmPoint::parse(std::string_view line)
+void NvmPoint::read(std::string_view line)
 {
-    NvmPoint point;
     nvm::BlankPieces pieces(line);
     for (int i = 0; i < 3; ++i)
-        point.position[i] = nvm::realToFloat(pieces.real());
+        vertex.position[i] = nvm::realToFloat(pieces.real());
     for (int i = 0; i < 3; ++i)
-        point.color[std::size_t(i)] = lowByte(pieces.real());
+        vertex.color[std::size_t(i)] = lowByte(pieces.real());
+    vertex.color[3] = 255;
     const int claimed = pieces.integer();
-    point.measurements = boundedCount(claimed, line.size(), pieces.position());
-    return point;
+    measurements = boundedCount(claimed, line.size(), pieces.position());
 }

@@ -37,24 +37,19 @@ constexpr std::size_t smallestMeasuredPoint = 16;
 // allocated once at its exact size and then filled.
 void readPoints(nvm::LineCursor &lines, int count, PointMesh &mesh)
 {
-    // Each vertex is made once here: copying it out of the list as a whole is
-    // much cheaper than gathering its fields for every measurement.
-    struct Measured {
-        MyVertex vertex;
-        int measurements;
-    };
-    std::vector<Measured> measured;
+    std::vector<NvmPoint> measured;
     measured.reserve(std::min(std::size_t(count), lines.remainingBytes() / smallestMeasuredPoint));
     std::size_t vertices = 0;
     for (int i = 0; i < count && !lines.atEnd(); ++i) {
-        const NvmPoint point = NvmPoint::parse(lines.next());
-        if (point.measurements > 0) {
-            measured.push_back({MyVertex{point.position, point.color}, point.measurements});
+        NvmPoint &point = measured.emplace_back();
+        point.read(lines.next());
+        if (point.measurements > 0)
             vertices += std::size_t(point.measurements);
-        }
+        else
+            measured.pop_back();
     }
     mesh.vertices.reserve(mesh.vertices.size() + vertices);
-    for (const Measured &point : measured) {
+    for (const NvmPoint &point : measured) {
         for (int m = 0; m < point.measurements; ++m)
             mesh.vertices.push_back(point.vertex);
     }
