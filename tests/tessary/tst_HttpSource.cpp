@@ -5,10 +5,13 @@
 #include <ScriptedHttpServer.h>
 #include <StderrCapture.h>
 
+#include <HttpRequest.h>
 #include <HttpSource.h>
+#include <SyncHttpGet.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -166,6 +169,19 @@ private slots:
         QVERIFY(server.requests().size() >= 2);
         for (const QByteArray &head : server.requests())
             QVERIFY(head.contains("\r\nRange: bytes=1000-1009\r\n"));
+    }
+
+    // A body that outgrows its limit is cut off while it arrives.
+    void bodyLimit()
+    {
+        const QString name = fileName("limit");
+        const QString url = m_http.serve(name, pattern(1 << 20));
+        tessary::SyncHttpGet get(tessary::httpGetRequest(url, tessary::defaultTransferTimeout));
+        tessary::limitBody(get.reply(), 1000);
+        get.wait();
+        QCOMPARE(get.reply()->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(tessary::httpErrorText(*get.reply()), QStringLiteral("the answer is larger than 1000 bytes"));
+        QVERIFY(get.reply()->bytesAvailable() < (1 << 20));
     }
 
     // A server that accepts and never answers fails the read after the time-out.

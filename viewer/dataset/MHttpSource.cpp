@@ -9,6 +9,13 @@
 #include <limits>
 #include <memory>
 
+namespace {
+
+// The size of a loaded buffer is an int.
+constexpr qint64 largestBody = std::numeric_limits<int>::max();
+
+}
+
 MHttpSource::MHttpSource(const QString &path) : MDataSource(path)
 {
     connect(&m_manager, &QNetworkAccessManager::finished, this, &MHttpSource::replyReceived);
@@ -16,13 +23,14 @@ MHttpSource::MHttpSource(const QString &path) : MDataSource(path)
 
 void MHttpSource::load()
 {
-    m_manager.get(tessary::httpGetRequest(path, m_transferTimeout));
+    tessary::limitBody(m_manager.get(tessary::httpGetRequest(path, m_transferTimeout)), largestBody);
     qDebug().noquote() << "source_loader::load xml from network: " + path;
 }
 
 char *MHttpSource::loadAll(int &size)
 {
     tessary::SyncHttpGet get(tessary::httpGetRequest(path, m_transferTimeout));
+    tessary::limitBody(get.reply(), largestBody);
     get.wait();
     return take(get.reply(), size);
 }
@@ -41,7 +49,7 @@ char *MHttpSource::take(QNetworkReply *reply, int &size)
     const qint64 available = reply->bytesAvailable();
     if (reply->error() != QNetworkReply::NoError) {
         tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
-    } else if (available > std::numeric_limits<int>::max()) {
+    } else if (available > largestBody) {
         tessary::reportHttpFailure(path, QStringLiteral("the file of %1 bytes is too large").arg(available));
     } else {
         if (available == 0)

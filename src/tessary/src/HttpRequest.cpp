@@ -14,8 +14,28 @@ QNetworkRequest httpGetRequest(const QString &url, int transferTimeout)
     return request;
 }
 
+namespace {
+
+// Set on a reply that limitBody() cut off; it holds the limit.
+const char *const bodyLimitExceeded = "torvexBodyLimitExceeded";
+
+}
+
+void limitBody(QNetworkReply *reply, qint64 limit)
+{
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit] {
+        if (reply->bytesAvailable() > limit && !reply->property(bodyLimitExceeded).isValid()) {
+            reply->setProperty(bodyLimitExceeded, limit);
+            reply->abort();
+        }
+    });
+}
+
 QString httpErrorText(const QNetworkReply &reply)
 {
+    const QVariant limit = reply.property(bodyLimitExceeded);
+    if (limit.isValid())
+        return QStringLiteral("the answer is larger than %1 bytes").arg(limit.toLongLong());
     if (reply.error() == QNetworkReply::OperationCanceledError)
         return QStringLiteral("nothing arrived for %1 ms").arg(reply.request().transferTimeout());
     return reply.errorString();

@@ -18,6 +18,10 @@ QNetworkRequest httpGetRequest(const QString &url, int transferTimeout);
 // cancelled operation, by its name.
 QString httpErrorText(const QNetworkReply &reply);
 
+// Cuts a reply off as soon as its body grows beyond limit bytes, so that a
+// server that never stops sending cannot fill the memory before it ends.
+void limitBody(QNetworkReply *reply, qint64 limit);
+
 // "Error while loading data from URL:\nREASON" on the standard error stream.
 void reportHttpFailure(const QString &url, const QString &reason);
 

@@ -34,15 +34,15 @@ bool RangeBody::announcesRange(const QByteArray &contentRange) const
 {
     if (!contentRange.startsWith("bytes "))
         return false;
-    const QByteArray spec = contentRange.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray rangeText = contentRange.mid(6).trimmed();
+    const qsizetype dash = rangeText.indexOf('-');
+    const qsizetype slash = rangeText.indexOf('/');
     if (dash <= 0 || slash <= dash)
         return false;
     bool firstOk = false, lastOk = false, lengthOk = true;
-    const quint64 first = spec.left(dash).toULongLong(&firstOk);
-    const quint64 last = spec.mid(dash + 1, slash - dash - 1).toULongLong(&lastOk);
-    const QByteArray lengthText = spec.mid(slash + 1);
+    const quint64 first = rangeText.left(dash).toULongLong(&firstOk);
+    const quint64 last = rangeText.mid(dash + 1, slash - dash - 1).toULongLong(&lastOk);
+    const QByteArray lengthText = rangeText.mid(slash + 1);
     quint64 length = 0;
     if (lengthText != "*")
         length = lengthText.toULongLong(&lengthOk);
