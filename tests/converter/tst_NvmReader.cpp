@@ -141,6 +141,19 @@ void tst_NvmReader::pointLine_data()
     QTest::newRow("two blanks") << "1  2 3 4 5 1 0 0 1 1" << 1 << korm::Point3f(1, 0, 2) << QList<int>{3, 4, 5, 255};
     QTest::newRow("tab is no separator") << "1\t2 3 4 5 6 7 1 0 0 1 1" << 1 << korm::Point3f(0, 3, 4)
                                          << QList<int>{5, 6, 7, 255};
+    // Short decimals take a faster path than long ones; both must round as C does.
+    QTest::newRow("seven to nine characters") << "1234567 -1234.56 12345.678 1 2 3 1 0 0 1 1" << 1
+                                              << korm::Point3f(float(1234567.0), float(-1234.56), float(12345.678))
+                                              << QList<int>{1, 2, 3, 255};
+    QTest::newRow("bare points, fifteen digits") << "-.5 5. 0.123456789012345 1 2 3 1 0 0 1 1" << 1
+                                                 << korm::Point3f(-0.5f, 5.0f, float(0.123456789012345))
+                                                 << QList<int>{1, 2, 3, 255};
+    QTest::newRow("beyond fifteen digits") << "1.2345678901234567 123456789012345678 -1e-9 1 2 3 1 0 0 1 1" << 1
+                                           << korm::Point3f(float(1.2345678901234567), float(123456789012345678.0),
+                                                            float(-1e-9))
+                                           << QList<int>{1, 2, 3, 255};
+    QTest::newRow("letter inside a number") << QString::fromUtf8("1\u00e92 2 3 4 5 6 1 0 0 1 1") << 1
+                                            << korm::Point3f(0, 2, 3) << QList<int>{4, 5, 6, 255};
     // A count is believed only as far as the line has room for measurements.
     QTest::newRow("count without measurements") << "1 2 3 4 5 6 2" << 0 << korm::Point3f() << black;
     QTest::newRow("count beyond the line") << "1 2 3 4 5 6 1000000000 0 0 1 1" << 1 << korm::Point3f(1, 2, 3)
