@@ -2,27 +2,60 @@
 
 #include "PolyModel3D.h"
 
+#include <dataset/MHttpSource.h>
 #include <wrap/io_trimesh/MeshImport.h>
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+namespace {
+
+// The reader is chosen by the last three letters of the path, so the copy of a
+// download keeps those of the URL's path. Only ASCII letters and digits are
+// taken over: nothing a server or URL says can lead the name out of the folder.
+QString downloadName(const QString &url)
+{
+    const QString suffix = QUrl(url).path().right(3);
+    const bool usable = suffix.size() == 3 && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                            return c.unicode() < 128 && c.isLetterOrNumber();
+                        });
+    return usable ? QStringLiteral("model.") + suffix : QStringLiteral("model");
+}
+
+}
+
 PolyModel3D::PolyModel3D(QObject *parent) : Model3D(parent) {}
+
+PolyModel3D::~PolyModel3D() = default;
 
 void PolyModel3D::prepare(QOpenGLWidget *) {}
 
 bool PolyModel3D::load(QString path)
 {
+    if (path.startsWith(QLatin1String("http://"))) {
+        // The GUI thread must not wait for the server.
+        downloadUrl = path;
+        download = std::make_unique<MHttpSource>(path);
+        connect(download.get(), &MDataSource::loaded, this, &PolyModel3D::downloaded);
+        download->load();
+        return true;
+    }
     if (!QFileInfo::exists(path))
         return false;
-    return readLocalFile(path);
+    readLocalFile(path);
+    emit headerLoaded();
+    return true;
 }
 
-bool PolyModel3D::readLocalFile(const QString &path)
+void PolyModel3D::readLocalFile(const QString &path)
 {
     // Relative names inside the file (material libraries) are looked up next
     // to it by the reader; the process's current directory is left alone, as
@@ -31,8 +64,62 @@ bool PolyModel3D::readLocalFile(const QString &path)
     if (result.code != 0)
         qDebug().noquote() << korm::errorMessage(result.format, result.code);
     mesh.updateBoundingBox();
+}
+
+// load() has already told the scene the model is loaded, and the scene waits
+// for nothing else; a download or copy that fails therefore ends as a reader
+// failure does: a debug line, an empty model, and headerLoaded() all the same,
+// so that whoever waits for the end of the load learns of it.
+void PolyModel3D::downloaded(char *mem, int size)
+{
+    std::unique_ptr<char[]> bytes(mem);
+    if (!bytes) {
+        qDebug().noquote() << "could not download model " + downloadUrl;
+        emit headerLoaded();
+        return;
+    }
+    const QString file = saveDownload(bytes.get(), size);
+    bytes.reset();
+    if (!file.isEmpty()) {
+        readLocalFile(file);
+        QFile::remove(file);
+    }
     emit headerLoaded();
-    return true;
+}
+
+QString PolyModel3D::saveDownload(const char *mem, int size)
+{
+    if (!makeDownloadFolder())
+        return {};
+    QFile file(downloadFolder->filePath(downloadName(downloadUrl)));
+    const bool opened = file.open(QIODevice::WriteOnly);
+    const bool complete = opened && file.write(mem, size) == size;
+    file.close(); // the last bytes reach the disk here, or an error does
+    if (!complete || file.error() != QFileDevice::NoError) {
+        qDebug().noquote() << "could not save model " + downloadUrl + " to " + file.fileName() + ": " + file.errorString();
+        if (opened)
+            file.remove();
+        return {};
+    }
+    return file.fileName();
+}
+
+bool PolyModel3D::makeDownloadFolder()
+{
+    if (downloadFolder && downloadFolder->isValid())
+        return true;
+    // A temporary path that does not exist comes back empty, and a template
+    // built on it would put the folder at the root of the file system.
+    const QString tempPath = QDir::tempPath();
+    QString why = QStringLiteral("the temporary path does not exist");
+    if (!tempPath.isEmpty()) {
+        downloadFolder = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/torvex-model-XXXXXX"));
+        if (downloadFolder->isValid())
+            return true;
+        why = downloadFolder->errorString();
+    }
+    qDebug().noquote() << "no temporary folder for model " + downloadUrl + ": " + why;
+    return false;
 }
 
 korm::Point3f PolyModel3D::center()
