@@ -28,10 +28,12 @@ bool OffscreenFrame::create()
     return gl_->fbo->bind();
 }
 
-void OffscreenFrame::grab()
+bool OffscreenFrame::readBack()
 {
     pixels_.resize(size_t(4 * side_ * side_));
-    gl_->context.functions()->glReadPixels(0, 0, side_, side_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    QOpenGLFunctions *gl = gl_->context.functions();
+    gl->glReadPixels(0, 0, side_, side_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    return gl->glGetError() == GL_NO_ERROR;
 }
 
 QColor OffscreenFrame::at(int x, int y) const

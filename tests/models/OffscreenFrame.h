@@ -16,9 +16,9 @@ public:
     bool create();
     int side() const { return side_; }
 
-    // Reads the framebuffer back.
-    void grab();
-    // Pixel (x, y) of the last grab, y counted from the bottom row.
+    // Reads the framebuffer back; false when the read raised a GL error.
+    bool readBack();
+    // Pixel (x, y) of the last read-back, y counted from the bottom row.
     QColor at(int x, int y) const;
     int count(const QColor &color) const;
 

@@ -77,7 +77,7 @@ void renderClean(PolyModel3D &model, OffscreenFrame &frame)
     GLfloat size = 0;
     glGetFloatv(GL_POINT_SIZE, &size);
     QCOMPARE(size, 1.0f);
-    frame.grab();
+    QVERIFY(frame.readBack());
 }
 
 }
