@@ -1,9 +1,10 @@
 #include "NvmText.h"
 
+#include <korm/NumberText.h>
+
 #include <QtAlgorithms>
 #include <QtEndian>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,9 +34,6 @@ std::string_view trimmed(std::string_view piece)
         piece.remove_prefix(1);
     while (!piece.empty() && isWhiteSpace(piece.back()))
         piece.remove_suffix(1);
-    // C syntax allows a plus sign, which from_chars does not take.
-    if (piece.size() > 1 && piece.front() == '+' && piece[1] != '-' && piece[1] != '+')
-        piece.remove_prefix(1);
     return piece;
 }
 
@@ -43,8 +41,7 @@ template <class Number>
 Number parsed(std::string_view piece)
 {
     Number value = 0;
-    const std::from_chars_result result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    return result.ec == std::errc() && result.ptr == piece.data() + piece.size() ? value : Number(0);
+    return korm::readCNumber(piece, value) == korm::NumberRead::Ok ? value : Number(0);
 }
 
 // Most numbers in an NVM file are short plain decimals (-12.3456, 255). With at

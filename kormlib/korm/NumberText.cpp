@@ -8,13 +8,28 @@ namespace korm {
 
 namespace {
 
-// Copies a trimmed ASCII piece into buffer, dropping one leading '+' (which
-// from_chars does not take). False for anything that cannot be a number.
+template <class Number>
+NumberRead readWhole(std::string_view piece, Number &value)
+{
+    if (piece.size() > 1 && piece[0] == '+' && piece[1] != '-' && piece[1] != '+')
+        piece.remove_prefix(1);
+    const char *end = piece.data() + piece.size();
+    Number read{};
+    const std::from_chars_result result = std::from_chars(piece.data(), end, read);
+    if (result.ptr != end)
+        return NumberRead::NotANumber;
+    if (result.ec == std::errc::result_out_of_range)
+        return NumberRead::OutOfRange;
+    if (result.ec != std::errc())
+        return NumberRead::NotANumber;
+    value = read;
+    return NumberRead::Ok;
+}
+
+// Copies a trimmed ASCII piece into buffer. False for anything that cannot be a number.
 bool asciiNumber(QStringView piece, char (&buffer)[64], size_t &length)
 {
     piece = piece.trimmed();
-    if (piece.startsWith(u'+') && !(piece.size() > 1 && (piece[1] == u'+' || piece[1] == u'-')))
-        piece = piece.mid(1);
     if (piece.isEmpty() || piece.size() >= qsizetype(sizeof buffer))
         return false;
     for (qsizetype i = 0; i < piece.size(); ++i) {
@@ -35,10 +50,29 @@ Number parsed(QStringView piece)
     Number value = 0;
     if (!asciiNumber(piece, buffer, length))
         return 0;
-    const std::from_chars_result result = std::from_chars(buffer, buffer + length, value);
-    return result.ec == std::errc() && result.ptr == buffer + length ? value : 0;
+    return readCNumber(std::string_view(buffer, length), value) == NumberRead::Ok ? value : 0;
 }
 
+}
+
+NumberRead readCNumber(std::string_view piece, double &value)
+{
+    return readWhole(piece, value);
+}
+
+NumberRead readCNumber(std::string_view piece, float &value)
+{
+    return readWhole(piece, value);
+}
+
+NumberRead readCNumber(std::string_view piece, int &value)
+{
+    return readWhole(piece, value);
+}
+
+NumberRead readCNumber(std::string_view piece, std::int64_t &value)
+{
+    return readWhole(piece, value);
 }
 
 double toReal(QStringView piece)

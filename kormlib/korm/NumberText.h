@@ -8,7 +8,19 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <string_view>
+
 namespace korm {
+
+// Reading all of a piece (no surrounding blanks) as one number in C syntax,
+// a leading '+' included, which std::from_chars alone does not take. The value
+// is written only when the read is Ok.
+enum class NumberRead { Ok, OutOfRange, NotANumber };
+NumberRead readCNumber(std::string_view piece, double &value);
+NumberRead readCNumber(std::string_view piece, float &value);
+NumberRead readCNumber(std::string_view piece, int &value);
+NumberRead readCNumber(std::string_view piece, std::int64_t &value);
 
 using Pieces = QList<QStringView>;
 

@@ -2,10 +2,10 @@
 
 #include "ByteInput.h"
 
-#include <charconv>
+#include <korm/NumberText.h>
+
 #include <limits>
 #include <type_traits>
-#include <system_error>
 
 namespace korm {
 
@@ -24,24 +24,14 @@ T outOfRange(std::string_view token)
 template <class T>
 bool parsed(std::string_view token, T &value)
 {
-    // from_chars takes no leading '+', C does.
-    if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+')
-        token.remove_prefix(1);
-    T result{};
-    const char *end = token.data() + token.size();
-    const std::from_chars_result r = std::from_chars(token.data(), end, result);
-    if (r.ptr != end)
-        return false;
+    const NumberRead read = readCNumber(token, value);
     if constexpr (std::is_floating_point_v<T>) {
-        if (r.ec == std::errc::result_out_of_range) {
+        if (read == NumberRead::OutOfRange) {
             value = outOfRange<T>(token);
             return true;
         }
     }
-    if (r.ec != std::errc())
-        return false;
-    value = result;
-    return true;
+    return read == NumberRead::Ok;
 }
 
 }
