@@ -14,6 +14,12 @@ double arcSeconds(const Dms &dms)
     return dms.degrees * 3600.0 + dms.minutes * 60.0 + dms.seconds;
 }
 
+// Both angles in seconds of arc.
+korm::Point3d metricFromArcSeconds(double longitude, double latitude, double altitude, const korm::Point3d &offset)
+{
+    return korm::Point3d(longitude * metresPerArcSecond, latitude * metresPerArcSecond, altitude) - offset;
+}
+
 double altitudeMetres(QString text)
 {
     static const QRegularExpression unitLetters(QStringLiteral("[a-z]"));
@@ -46,9 +52,8 @@ double dmsToDegrees(double degrees, double minutes, double seconds)
 korm::Point3d metricPosition(const QString &longitude, const QString &latitude, const QString &altitude,
                              const korm::Point3d &offset)
 {
-    return korm::Point3d(arcSeconds(parseDms(longitude)) * metresPerArcSecond,
-                         arcSeconds(parseDms(latitude)) * metresPerArcSecond, altitudeMetres(altitude))
-        - offset;
+    return metricFromArcSeconds(arcSeconds(parseDms(longitude)), arcSeconds(parseDms(latitude)),
+                                altitudeMetres(altitude), offset);
 }
 
 korm::Point3d photoMetricPosition(const ImageCollection &collection, int i, const korm::Point3d &offset)
@@ -58,8 +63,7 @@ korm::Point3d photoMetricPosition(const ImageCollection &collection, int i, cons
 
 korm::Point3d degreesToMetric(double longitude, double latitude, double altitude, const korm::Point3d &offset)
 {
-    return korm::Point3d(longitude * 3600.0 * metresPerArcSecond, latitude * 3600.0 * metresPerArcSecond, altitude)
-        - offset;
+    return metricFromArcSeconds(longitude * 3600.0, latitude * 3600.0, altitude, offset);
 }
 
 korm::Point3d modelToMetric(const korm::Point3d &point, const korm::Matrix44d &transform)
