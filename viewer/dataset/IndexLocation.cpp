@@ -11,9 +11,10 @@ static bool isDrivePath(const QString &path)
         && (path[2] == u'/' || path[2] == u'\\');
 }
 
-bool IndexLocation::isAbsolute(const QString &path)
+bool IndexLocation::isKeptAsIs(const QString &path)
 {
-    return path.startsWith(u'/') || path.startsWith(QStringLiteral("\\\\")) || isDrivePath(path);
+    return path.startsWith(httpPrefix) || path.startsWith(u'/') || path.startsWith(QStringLiteral("\\\\"))
+        || isDrivePath(path);
 }
 
 IndexLocation::IndexLocation(const QString &location)
@@ -32,7 +33,7 @@ IndexLocation::IndexLocation(const QString &location)
 
 QString IndexLocation::resolve(const QString &path) const
 {
-    if (path.startsWith(httpPrefix) || isAbsolute(path))
+    if (isKeptAsIs(path))
         return path;
     if (path.startsWith(herePrefix))
         return m_folder + (m_keepsDotSlash ? path : path.mid(2));
@@ -41,7 +42,7 @@ QString IndexLocation::resolve(const QString &path) const
 
 QString IndexLocation::resolveRaster(const QString &path) const
 {
-    if (path.isEmpty() || path.startsWith(herePrefix) || path.startsWith(httpPrefix) || isAbsolute(path))
+    if (path.isEmpty() || path.startsWith(herePrefix) || isKeptAsIs(path))
         return resolve(path);
     return resolve(herePrefix + path);
 }

@@ -19,7 +19,8 @@ public:
     QString resolveRaster(const QString &path) const;
 
 private:
-    static bool isAbsolute(const QString &path);
+    // "http://" URLs and absolute paths.
+    static bool isKeptAsIs(const QString &path);
 
     QString m_folder; // with a trailing separator, or the URL up to its last "/"
     bool m_keepsDotSlash = false; // URLs keep the "./" of the path
