@@ -5,7 +5,8 @@
 #include <NvmCamera.h>
 #include <nvm_reader.h>
 
-#include <QFile>
+#include "TestFiles.h"
+
 #include <QImage>
 #include <QString>
 
@@ -15,11 +16,8 @@
 
 namespace ConverterTest {
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::fileBytes;
+using TestFiles::writeFile;
 
 inline QByteArray fixture(const char *name)
 {

@@ -41,12 +41,6 @@ QStringList filesIn(const QString &folder)
     return names;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Two cameras of one model; the first photograph exists (made by the test).
 const QByteArray twoCameras = "NVM_V3\n\n2\nIMG_1.jpg\t1000 0.9238795 0.3826834 0 0 1 2 3 0.1 0\n"
                               "IMG_2.JPG 850.5 0.5 0.5 0.5 0.5 -4 5.5 6 0 0\n\n2\n"

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <dataset/MFileSource.h>
@@ -16,10 +17,8 @@ private:
 
     QString write(const QString &name, const QByteArray &bytes)
     {
-        QFile file(m_dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return QString();
-        return file.fileName();
+        const QString path = m_dir.filePath(name);
+        return TestFiles::writeFile(path, bytes) ? path : QString();
     }
 
 private slots:

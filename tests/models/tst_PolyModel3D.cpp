@@ -3,11 +3,11 @@
 #include <GL/glew.h>
 
 #include "OffscreenFrame.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <models/PolyModel3D.h>
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,11 +21,8 @@ const QColor background(0, 0, 51);
 
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
 {
-    QFile file(folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(content);
-    return file.fileName();
+    const QString path = folder.filePath(name);
+    return TestFiles::writeFile(path, content) ? path : QString();
 }
 
 QByteArray plyHeader(int vertices, bool color, int faces = -1, bool flags = false)

@@ -1,6 +1,7 @@
 // Polygon models given by an "http://" URL, served by the private nginx on
 // 127.0.0.1. Every case runs in an empty current directory and with its own
 // temporary folder, and checks that the download leaves nothing in either.
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <HttpFixture.h>
@@ -129,11 +130,10 @@ private slots:
         QFETCH(QString, query);
         const QByteArray bytes = colouredPly();
         QTemporaryDir localFolder;
-        QFile local(localFolder.filePath("local.ply"));
-        QVERIFY(local.open(QIODevice::WriteOnly) && local.write(bytes) == bytes.size());
-        local.close();
+        const QString local = localFolder.filePath("local.ply");
+        QVERIFY(TestFiles::writeFile(local, bytes));
         PolyModel3D expected;
-        QVERIFY(expected.load(local.fileName()));
+        QVERIFY(expected.load(local));
         QCOMPARE(expected.polyMesh().faceCount, 2);
 
         const QString url = m_http.serve(servedName(name), bytes) + query;
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, message);
         const QString url = serve ? m_http.serve(servedName(name), colouredPly()) : m_http.url(servedName(name));
         QTemporaryDir parent;
-        QFile(parent.filePath("file")).open(QIODevice::WriteOnly);
+        QVERIFY(TestFiles::writeFile(parent.filePath("file"), {}));
         Sandbox sandbox(tmpDir.isEmpty() ? QString() : parent.filePath(tmpDir));
         QVERIFY(sandbox.isValid());
         {

@@ -1,4 +1,5 @@
 #include "Pattern.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <FileSource.h>
@@ -14,16 +15,7 @@
 
 using tessary::DataSource;
 using tessary::FileSource;
-
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}
+using TestFiles::fileBytes;
 
 class TestFileSource : public QObject {
     Q_OBJECT
@@ -37,9 +29,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("model.tessary"));
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(m_bytes), m_bytes.size());
+        QVERIFY(TestFiles::writeFile(m_path, m_bytes));
     }
 
     // A range that is not wholly inside the file gives nothing, synchronously or

@@ -1,4 +1,5 @@
 #include "MeshBytes.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <wrap/io_trimesh/ObjReader.h>
@@ -300,12 +301,10 @@ private slots:
     void objMaterials()
     {
         QTemporaryDir folder;
-        QFile library(folder.filePath("paint.mtl"));
-        QVERIFY(library.open(QIODevice::WriteOnly));
-        library.write("newmtl red\nKa 0 0 0\nKd 1 0 0\nKs 0 0 0\nd 1\nTr 0\nNs 10\nillum 2\nmap_Ka amb.png\n"
-                      "newmtl textured blue\nKd 0 0 1\nmap_Kd -s 1 1 1 wall.png\n");
-        library.close();
-        QFile(folder.filePath("wall.png")).open(QIODevice::WriteOnly);
+        QVERIFY(TestFiles::writeFile(folder.filePath("paint.mtl"),
+                                     "newmtl red\nKa 0 0 0\nKd 1 0 0\nKs 0 0 0\nd 1\nTr 0\nNs 10\nillum 2\nmap_Ka amb.png\n"
+                                     "newmtl textured blue\nKd 0 0 1\nmap_Kd -s 1 1 1 wall.png\n"));
+        QVERIFY(TestFiles::writeFile(folder.filePath("wall.png"), {}));
         const QByteArray model = "mtllib paint.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 2 0\n"
                                  "usemtl red\nf 1 2 3\nusemtl textured blue\nf 2 4 3\n";
         Read r = read(MeshFormat::OBJ, model, folder.path());

@@ -1,4 +1,5 @@
 #include "MeshBytes.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <wrap/io_trimesh/PolygonTriangulation.h>
@@ -134,7 +135,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir("folder.ply"));
         QCOMPARE(mkfifo(QFile::encodeName(folder.filePath("pipe.ply")).constData(), 0600), 0);
-        QFile(folder.filePath("notes.txt")).open(QIODevice::WriteOnly);
+        QVERIFY(TestFiles::writeFile(folder.filePath("notes.txt"), {}));
         korm::PolyMesh mesh;
         mesh.vertices.resize(5); // replaced by whatever the import finds
         const korm::ImportResult result = korm::import(mesh, folder.filePath(name));
@@ -146,12 +147,10 @@ private slots:
     void importFromFile()
     {
         QTemporaryDir folder;
-        QFile file(folder.filePath("tri.OFF"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("OFF\n3 1 0\n0 0 0\n0 2 0\n2 0 0\n3 0 1 2\n");
-        file.close();
+        const QString path = folder.filePath("tri.OFF");
+        QVERIFY(TestFiles::writeFile(path, "OFF\n3 1 0\n0 0 0\n0 2 0\n2 0 0\n3 0 1 2\n"));
         korm::PolyMesh mesh;
-        const korm::ImportResult result = korm::import(mesh, file.fileName());
+        const korm::ImportResult result = korm::import(mesh, path);
         QCOMPARE(result.format, MeshFormat::OFF);
         QCOMPARE(result.code, 0);
         QCOMPARE(mesh.faceCount, 1);
