@@ -64,6 +64,15 @@ QDomDocument parse(const QString &xml)
     return document;
 }
 
+// The sample camera's element without the named attributes.
+QDomDocument sampleWithout(const QStringList &removed)
+{
+    QMap<QString, QString> attributes = sampleAttributes();
+    for (const QString &name : removed)
+        attributes.remove(name);
+    return parse(elementText("KormCamera", attributes));
+}
+
 bool near(double a, double b)
 {
     // Six significant digits, and an absolute floor for values near zero.
@@ -244,10 +253,7 @@ void tst_CameraElement::strictReportsFirstMissingAttribute()
     QFETCH(QStringList, removed);
     QFETCH(QString, reported);
 
-    QMap<QString, QString> attributes = sampleAttributes();
-    for (const QString &name : removed)
-        attributes.remove(name);
-    const QDomDocument document = parse(elementText("KormCamera", attributes));
+    const QDomDocument document = sampleWithout(removed);
 
     QString missing;
     const Shotd camera = korm::readCameraElement<double>(document.documentElement(), true, &missing);
@@ -302,10 +308,7 @@ void tst_CameraElement::lenientReadsMissingAttributesAsZero()
     QFETCH(QStringList, removed);
     QFETCH(Shotd, expected);
 
-    QMap<QString, QString> attributes = sampleAttributes();
-    for (const QString &name : removed)
-        attributes.remove(name);
-    const QDomDocument document = parse(elementText("KormCamera", attributes));
+    const QDomDocument document = sampleWithout(removed);
 
     QString missing;
     QCOMPARE(difference(korm::readCameraElement<double>(document.documentElement(), false, &missing), expected),
