@@ -43,6 +43,11 @@ inline char *newBuffer(const QByteArray &bytes)
     return buffer;
 }
 
+inline QString report(const QString &title, const QString &message)
+{
+    return title + QLatin1String(" | ") + message;
+}
+
 struct Reading {
     explicit Reading(const QByteArray &bytes, const QString &location = QStringLiteral("/tmp/x/set.qdx"))
     {
@@ -54,7 +59,7 @@ struct Reading {
     {
         QStringList lines;
         for (const QList<QVariant> &arguments : spy)
-            lines << arguments.at(0).toString() + QLatin1String(" | ") + arguments.at(1).toString();
+            lines << report(arguments.at(0).toString(), arguments.at(1).toString());
         return lines;
     }
 
@@ -71,11 +76,6 @@ inline QList<float> values(const std::array<float, 4> &a)
 inline QList<double> values(const korm::Point3d &p)
 {
     return {p.x, p.y, p.z};
-}
-
-inline QString report(const QString &title, const QString &message)
-{
-    return title + QLatin1String(" | ") + message;
 }
 
 inline QString formatReport(const QString &message)
