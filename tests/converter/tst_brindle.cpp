@@ -37,8 +37,7 @@ Run brindle(const QStringList &arguments, const QString &folder)
 
 QStringList filesIn(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    return names;
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Two cameras of one model; the first photograph exists (made by the test).
