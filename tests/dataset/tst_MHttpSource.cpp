@@ -6,7 +6,6 @@
 
 #include <dataset/MHttpSource.h>
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -17,7 +16,7 @@ namespace {
 
 QString fileName(const char *stem)
 {
-    return QStringLiteral("whole-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(stem));
+    return HttpFixture::privateName("whole", QLatin1String(stem));
 }
 
 QByteArray indexText()

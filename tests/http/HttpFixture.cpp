@@ -1,5 +1,6 @@
 #include "HttpFixture.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,11 @@ HttpFixture::HttpFixture()
 QString HttpFixture::url(const QString &name) const
 {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name);
+}
+
+QString HttpFixture::privateName(const char *area, const QString &stem)
+{
+    return QStringLiteral("%1-%2-%3").arg(QLatin1String(area)).arg(QCoreApplication::applicationPid()).arg(stem);
 }
 
 QString HttpFixture::serve(const QString &name, const QByteArray &bytes) const

@@ -16,6 +16,9 @@ public:
     bool isReady() const { return m_port > 0 && !m_root.isEmpty(); }
 
     QString url(const QString &name) const;
+    // "<area>-<process id>-<stem>": the http test areas share the document
+    // root and run at the same time, so each process serves its own names.
+    static QString privateName(const char *area, const QString &stem);
     // Writes name under the document root; returns its URL.
     QString serve(const QString &name, const QByteArray &bytes) const;
     // The access log lines of requests for name, waiting up to timeout

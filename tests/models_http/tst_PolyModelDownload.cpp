@@ -8,7 +8,6 @@
 
 #include <models/PolyModel3D.h>
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
@@ -22,10 +21,9 @@
 
 namespace {
 
-// A name under the document root of this test process alone.
 QString servedName(const QString &name)
 {
-    return QStringLiteral("polymodel-%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
+    return HttpFixture::privateName("polymodel", name);
 }
 
 // Four coloured vertices and two triangles, binary, so that every byte value

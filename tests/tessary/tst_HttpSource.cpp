@@ -23,10 +23,9 @@ using tessary::HttpSource;
 
 namespace {
 
-// A name under the document root of this test process alone.
 QString fileName(const char *stem)
 {
-    return QStringLiteral("tessary-%1-%2.bin").arg(QCoreApplication::applicationPid()).arg(QLatin1String(stem));
+    return HttpFixture::privateName("tessary", QLatin1String(stem) + QLatin1String(".bin"));
 }
 
 }
