@@ -1,7 +1,8 @@
 #include "StlReader.h"
 
-#include "LittleEndian.h"
 #include "wrap/ply/TextNumber.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ int readBinary(PolyMesh &mesh, ByteInput &in)
 {
     if (!in.require(headerBytes + 4))
         return stl::PrematureEnd;
-    const uint32_t count = loadLE<uint32_t>(in.data() + headerBytes);
+    const uint32_t count = qFromLittleEndian<uint32_t>(in.data() + headerBytes);
     in.skip(headerBytes + 4);
     const uint64_t backed = std::min<uint64_t>(count, in.remaining() / facetBytes);
     mesh.vertices.reserve(3 * backed);
@@ -46,7 +47,7 @@ int readBinary(PolyMesh &mesh, ByteInput &in)
         const char *p = in.data() + 12; // the facet normal is not kept
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
-                corners[c][k] = loadLE<float>(p + 12 * c + 4 * k);
+                corners[c][k] = qFromLittleEndian<float>(p + 12 * c + 4 * k);
         addFacet(mesh, corners);
         in.skip(facetBytes);
     }
@@ -92,7 +93,7 @@ bool isBinaryStl(ByteInput &in)
     const size_t have = in.available();
     if (have < headerBytes + 4)
         return false;
-    const uint32_t count = loadLE<uint32_t>(in.data() + headerBytes);
+    const uint32_t count = qFromLittleEndian<uint32_t>(in.data() + headerBytes);
     if (uint64_t(count) * facetBytes + headerBytes + 4 == in.size())
         return true;
     const size_t probeEnd = std::min(have, headerBytes + 4 + probeBytes);

@@ -1,6 +1,6 @@
 #include "VmiReader.h"
 
-#include "LittleEndian.h"
+#include <QtEndian>
 
 #include <cstddef>
 #include <cstring>
@@ -40,7 +40,7 @@ public:
     {
         if (!take(4))
             return 0;
-        const uint32_t v = loadLE<uint32_t>(in_.data());
+        const uint32_t v = qFromLittleEndian<uint32_t>(in_.data());
         in_.skip(4);
         return v;
     }
@@ -120,10 +120,10 @@ void readCamera(VmiInput &in, Shotf &camera)
 void decodeVertex(const char *p, CVertex &v)
 {
     for (int k = 0; k < 3; ++k) {
-        v.position[k] = loadLE<float>(p + 4 * k);
-        v.normal[k] = loadLE<float>(p + 12 + 4 * k);
+        v.position[k] = qFromLittleEndian<float>(p + 4 * k);
+        v.normal[k] = qFromLittleEndian<float>(p + 12 + 4 * k);
     }
-    v.flags = loadLE<uint32_t>(p + 24);
+    v.flags = qFromLittleEndian<uint32_t>(p + 24);
     std::memcpy(v.color, p + 28, 4);
 }
 
@@ -131,19 +131,19 @@ void decodeVertex(const char *p, CVertex &v)
 bool decodeFace(const char *p, uint32_t vertexArray, uint32_t vertexTotal, CFace &f)
 {
     for (int c = 0; c < 3; ++c) {
-        const uint32_t address = loadLE<uint32_t>(p + 4 * c);
+        const uint32_t address = qFromLittleEndian<uint32_t>(p + 4 * c);
         const uint32_t offset = address - vertexArray;
         if (address < vertexArray || offset % vertexBytes != 0 || offset / vertexBytes >= vertexTotal)
             return false;
         f.v[c] = offset / vertexBytes;
-        f.normal[c] = loadLE<float>(p + 12 + 4 * c);
+        f.normal[c] = qFromLittleEndian<float>(p + 12 + 4 * c);
     }
-    f.flags = loadLE<uint32_t>(p + 24);
+    f.flags = qFromLittleEndian<uint32_t>(p + 24);
     for (int c = 0; c < 3; ++c) {
         const char *w = p + 28 + 12 * c;
-        f.wedge[c].u = loadLE<float>(w);
-        f.wedge[c].v = loadLE<float>(w + 4);
-        f.wedge[c].n = loadLE<int16_t>(w + 8);
+        f.wedge[c].u = qFromLittleEndian<float>(w);
+        f.wedge[c].v = qFromLittleEndian<float>(w + 4);
+        f.wedge[c].n = qFromLittleEndian<int16_t>(w + 8);
     }
     return true;
 }
