@@ -36,15 +36,8 @@ public:
 
     bool ok() const { return ok_; }
 
-    uint32_t u32()
-    {
-        if (!take(4))
-            return 0;
-        const uint32_t v = qFromLittleEndian<uint32_t>(in_.data());
-        in_.skip(4);
-        return v;
-    }
-    float f32() { return take(4) ? fromBits(u32()) : 0.0f; }
+    uint32_t u32() { return value<uint32_t>(); }
+    float f32() { return value<float>(); }
     std::string text()
     {
         const uint32_t length = u32();
@@ -90,11 +83,14 @@ private:
         ok_ = ok_ && in_.require(n);
         return ok_;
     }
-    static float fromBits(uint32_t bits)
+    template <class T>
+    T value()
     {
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
+        if (!take(sizeof(T)))
+            return T(0);
+        const T v = qFromLittleEndian<T>(in_.data());
+        in_.skip(sizeof(T));
+        return v;
     }
 
     ByteInput &in_;
