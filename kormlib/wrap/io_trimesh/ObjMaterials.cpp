@@ -7,13 +7,9 @@
 
 namespace korm {
 
-namespace {
-
 uint8_t unitToByte(float value)
 {
     return uint8_t(std::clamp(std::isnan(value) ? 0.0f : std::round(value * 255.0f), 0.0f, 255.0f));
-}
-
 }
 
 void readObjMaterials(ByteInput &in, std::vector<ObjMaterial> &materials)

@@ -15,6 +15,9 @@ struct ObjMaterial {
     std::string texture; // "map_Kd", empty if none
 };
 
+// A colour channel given as a real 0..1, rounded to a byte; NaN gives 0.
+uint8_t unitToByte(float value);
+
 // Appends the library's materials; "Ka", "Ks", "d", "Tr", "Ns", "illum" and
 // "map_Ka" are read and dropped.
 void readObjMaterials(ByteInput &in, std::vector<ObjMaterial> &materials);

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 
 namespace korm {
 
@@ -118,7 +117,7 @@ int ObjReader::readVertex(Words &words)
     if (n == 6) {
         // A colour after the position, as scanners write it: reals 0..1.
         for (int k = 0; k < 3; ++k)
-            v.color[k] = uint8_t(std::clamp(std::isnan(values[3 + k]) ? 0.0f : std::round(values[3 + k] * 255), 0.0f, 255.0f));
+            v.color[k] = unitToByte(values[3 + k]);
     }
     mesh_.vertices.push_back(v);
     return obj::NoError;
