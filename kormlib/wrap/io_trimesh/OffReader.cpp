@@ -191,8 +191,8 @@ int OffReader::readFace(std::string_view line, uint64_t vertexTotal)
     indices_.clear();
     for (size_t k = 1; k <= size_t(n); ++k) {
         int64_t index = -1;
-        if (!parseNumber(words_[k], index) || index < 0 || uint64_t(index) >= vertexTotal
-            || uint64_t(index) >= mesh_.vertices.size())
+        // All vertexTotal vertices have been read by now.
+        if (!parseNumber(words_[k], index) || index < 0 || uint64_t(index) >= vertexTotal)
             return off::InvalidFile;
         indices_.push_back(uint32_t(index));
     }
