@@ -54,6 +54,7 @@ private:
     int material_ = NoMaterial;
     int16_t texture_ = 0;
     std::vector<Corner> corners_;
+    std::vector<uint32_t> cornerVertices_;
     std::vector<Point3f> positions_;
     std::vector<CornerTriangle> triangles_;
 };
@@ -157,10 +158,13 @@ int ObjReader::readFace(Words &words)
     }
     if (corners_.size() < 3)
         return obj::ShortFace;
-    for (size_t i = 0; i < corners_.size(); ++i)
-        for (size_t j = i + 1; j < corners_.size(); ++j)
-            if (corners_[i].vertex == corners_[j].vertex)
-                warn(obj::RepeatedIndex);
+    // Sorted rather than compared pair by pair: a face line may hold a great many corners.
+    cornerVertices_.clear();
+    for (const Corner &c : corners_)
+        cornerVertices_.push_back(c.vertex);
+    std::sort(cornerVertices_.begin(), cornerVertices_.end());
+    if (std::adjacent_find(cornerVertices_.begin(), cornerVertices_.end()) != cornerVertices_.end())
+        warn(obj::RepeatedIndex);
     addTriangles();
     return obj::NoError;
 }
