@@ -2,6 +2,7 @@
 
 #include "TextNumber.h"
 
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,14 +18,8 @@ namespace {
 template <class T>
 T loadAs(const char *p, bool swap)
 {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, p, sizeof(T));
-    if (swap)
-        for (size_t i = 0; i < sizeof(T) / 2; ++i)
-            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
+    const T value = qFromUnaligned<T>(p);
+    return swap ? qbswap(value) : value;
 }
 
 template <class T>
