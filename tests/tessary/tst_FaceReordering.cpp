@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -136,22 +137,26 @@ private slots:
     {
         QTest::addColumn<Triangles>("triangles");
         QTest::addColumn<int>("nvert");
+        QTest::addColumn<int>("cacheSize");
 
         Triangles shuffled = grid(40);
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-        QTest::newRow("shuffled grid") << shuffled << 40 * 40;
-        QTest::newRow("vertex in 255 triangles") << fan(255) << 257;
-        QTest::newRow("largest index") << Triangles{{65535, 0, 1}, {1, 2, 65535}} << 65536;
-        QTest::newRow("more vertices than indices reach") << Triangles{{0, 1, 2}, {2, 1, 3}} << 70000;
+        QTest::newRow("shuffled grid") << shuffled << 40 * 40 << 24;
+        QTest::newRow("cache of one") << shuffled << 40 * 40 << 1;
+        QTest::newRow("largest cache size") << shuffled << 40 * 40 << std::numeric_limits<int>::max();
+        QTest::newRow("vertex in 255 triangles") << fan(255) << 257 << 24;
+        QTest::newRow("largest index") << Triangles{{65535, 0, 1}, {1, 2, 65535}} << 65536 << 24;
+        QTest::newRow("more vertices than indices reach") << Triangles{{0, 1, 2}, {2, 1, 3}} << 70000 << 24;
     }
 
     void permutation()
     {
         QFETCH(Triangles, triangles);
         QFETCH(int, nvert);
+        QFETCH(int, cacheSize);
 
         Triangles faces = triangles;
-        QVERIFY(reorder(faces, nvert));
+        QVERIFY(reorder(faces, nvert, cacheSize));
         // Sorting whole triangles also checks that each kept its index order.
         QCOMPARE(sorted(faces), sorted(triangles));
     }

@@ -3,7 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tessary {
@@ -14,12 +14,13 @@ namespace {
 constexpr int maxVertices = 65536;
 // The live count of a vertex is one byte.
 constexpr int maxUses = 255;
+// Corner counts are 32-bit; patches hold at most 65535 faces.
+constexpr int maxFaces = std::numeric_limits<int>::max() / 4;
 
 // Vertices whose fans ran out, most recent on top. A ring of 1024 slots holds
 // at most 1023 of them; pushing onto a full ring forgets the oldest.
 class DeadEndRing {
 public:
-    void clear() { m_top = m_count = 0; }
     void push(quint16 v)
     {
         m_slots[m_top] = v;
@@ -53,10 +54,8 @@ struct Scratch {
     std::vector<int> live;          // per vertex: uses by triangles not yet emitted
     std::vector<quint32> start;     // per vertex: first slot of its triangle list
     std::vector<quint32> triangles; // per-vertex triangle lists, increasing order
-    std::vector<int> timestamp;
+    std::vector<qint64> timestamp;  // wide enough for any cache size
     std::vector<quint8> done;       // per triangle
-    std::vector<quint16> candidates;
-    DeadEndRing deadEnds;
 };
 
 // Fills live, start and triangles; false when a vertex is out of range or used
@@ -88,14 +87,79 @@ bool buildAdjacency(Scratch &s, int nface, int nvert)
     return true;
 }
 
+// Emits the triangles of s.in into s.out in fanning order. Works on plain
+// pointers: the per-triangle byte flags would otherwise make the compiler
+// reload every array's address after each store.
+void fanOut(Scratch &s, int nvert, int k)
+{
+    const quint16 *in = s.in.data();
+    quint16 *out = s.out.data();
+    int *live = s.live.data();
+    const quint32 *start = s.start.data();
+    const quint32 *triangles = s.triangles.data();
+    qint64 *timestamp = s.timestamp.data();
+    quint8 *done = s.done.data();
+    DeadEndRing deadEnds;
+
+    std::size_t emitted = 0;
+    qint64 time = qint64(k) + 1;
+    int cursor = 0;
+    int fan = 0;
+    while (true) {
+        // The fan's candidates are the corners it emits.
+        const std::size_t fanStart = emitted;
+        for (quint32 i = start[fan], end = start[fan + 1]; i < end; ++i) {
+            const quint32 t = triangles[i];
+            if (done[t])
+                continue;
+            done[t] = 1;
+            for (int corner = 0; corner < 3; ++corner) {
+                const quint16 v = in[std::size_t(t) * 3 + corner];
+                out[emitted++] = v;
+                deadEnds.push(v);
+                --live[v];
+                if (time - timestamp[v] > k)
+                    timestamp[v] = time++;
+            }
+        }
+
+        // The neighbour that will still be in the cache after its own fan, the
+        // oldest such first; failing that, any neighbour with triangles left.
+        int next = -1;
+        qint64 best = -1;
+        for (std::size_t i = fanStart; i < emitted; ++i) {
+            const quint16 v = out[i];
+            if (live[v] <= 0)
+                continue;
+            const qint64 age = time - timestamp[v];
+            const qint64 priority = age + 2 * live[v] <= k ? age : 0;
+            if (priority > best) {
+                best = priority;
+                next = v;
+            }
+        }
+        quint16 v;
+        while (next < 0 && deadEnds.pop(v)) {
+            if (live[v] > 0)
+                next = v;
+        }
+        while (next < 0 && ++cursor < nvert) {
+            if (live[cursor] > 0)
+                next = cursor;
+        }
+        if (next < 0)
+            return;
+        fan = next;
+    }
+}
+
 }
 
 bool reorderFaces(quint16 *faces, int nface, int nvert, int cacheSize)
 {
-    if (cacheSize <= 0 || nface <= 0 || nvert < 4)
+    if (cacheSize <= 0 || nface <= 0 || nvert < 4 || nface > maxFaces)
         return false;
     nvert = std::min(nvert, maxVertices);
-    const int k = cacheSize;
     const std::size_t corners = std::size_t(nface) * 3;
 
     thread_local Scratch s;
@@ -105,63 +169,10 @@ bool reorderFaces(quint16 *faces, int nface, int nvert, int cacheSize)
         s.in[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
     if (!buildAdjacency(s, nface, nvert))
         return false;
-
     s.timestamp.assign(nvert, 0);
     s.done.assign(nface, 0);
     s.out.resize(corners);
-    s.deadEnds.clear();
-    std::size_t emitted = 0;
-    int time = k + 1;
-    int cursor = 0;
-    int fan = 0;
-    while (true) {
-        s.candidates.clear();
-        for (quint32 i = s.start[fan], end = s.start[fan + 1]; i < end; ++i) {
-            const quint32 t = s.triangles[i];
-            if (s.done[t])
-                continue;
-            s.done[t] = 1;
-            for (int corner = 0; corner < 3; ++corner) {
-                const quint16 v = s.in[t * 3 + corner];
-                s.out[emitted++] = v;
-                s.deadEnds.push(v);
-                s.candidates.push_back(v);
-                --s.live[v];
-                if (time - s.timestamp[v] > k)
-                    s.timestamp[v] = time++;
-            }
-        }
-
-        // The neighbour that will still be in the cache after its own fan, the
-        // oldest such first; failing that, any neighbour with triangles left.
-        int next = -1;
-        int best = -1;
-        for (const quint16 v : s.candidates) {
-            if (s.live[v] <= 0)
-                continue;
-            const int age = time - s.timestamp[v];
-            const int priority = age + 2 * s.live[v] <= k ? age : 0;
-            if (priority > best) {
-                best = priority;
-                next = v;
-            }
-        }
-        if (next < 0) {
-            quint16 v;
-            while (next < 0 && s.deadEnds.pop(v)) {
-                if (s.live[v] > 0)
-                    next = v;
-            }
-        }
-        while (next < 0 && ++cursor < nvert) {
-            if (s.live[cursor] > 0)
-                next = cursor;
-        }
-        if (next < 0)
-            break;
-        fan = next;
-    }
-
+    fanOut(s, nvert, cacheSize);
     for (std::size_t i = 0; i < corners; ++i)
         qToLittleEndian<quint16>(s.out[i], bytes + 2 * i);
     return true;

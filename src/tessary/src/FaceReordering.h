@@ -8,7 +8,8 @@
 // triangles are permuted in place, each keeping its three indices in stored
 // order. The call refuses, and leaves faces untouched, when cacheSize <= 0,
 // nface <= 0, nvert < 4, an index is not below nvert, or a vertex is used by
-// more than 255 triangles.
+// more than 255 triangles (and for face counts beyond 32-bit corner counters,
+// far above the 65535 of a patch).
 #include <QtGlobal>
 
 namespace tessary {
