@@ -1,7 +1,5 @@
 #include "FaceReordering.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -49,7 +47,7 @@ private:
 
 // Working arrays, kept per thread so that a stream of patches reuses them.
 struct Scratch {
-    std::vector<quint16> in;        // the faces in native order
+    std::vector<quint16> in;        // the faces as given
     std::vector<quint16> out;       // the faces in output order
     std::vector<int> live;          // per vertex: uses by triangles not yet emitted
     std::vector<quint32> start;     // per vertex: first slot of its triangle list
@@ -163,18 +161,14 @@ bool reorderFaces(quint16 *faces, int nface, int nvert, int cacheSize)
     const std::size_t corners = std::size_t(nface) * 3;
 
     thread_local Scratch s;
-    uchar *bytes = reinterpret_cast<uchar *>(faces);
-    s.in.resize(corners);
-    for (std::size_t i = 0; i < corners; ++i)
-        s.in[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+    s.in.assign(faces, faces + corners);
     if (!buildAdjacency(s, nface, nvert))
         return false;
     s.timestamp.assign(nvert, 0);
     s.done.assign(nface, 0);
     s.out.resize(corners);
     fanOut(s, nvert, cacheSize);
-    for (std::size_t i = 0; i < corners; ++i)
-        qToLittleEndian<quint16>(s.out[i], bytes + 2 * i);
+    std::copy(s.out.begin(), s.out.end(), faces);
     return true;
 }
 

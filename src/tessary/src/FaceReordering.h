@@ -3,8 +3,7 @@
 // in a post-transform vertex cache of cacheSize entries (Tipsify: fan around a
 // vertex, then move to a recent neighbour that still has triangles).
 //
-// faces holds nface triangles of three vertex indices each, little-endian u16
-// as stored in a patch; the pointer need not be aligned. On success the
+// faces holds nface triangles of three vertex indices each. On success the
 // triangles are permuted in place, each keeping its three indices in stored
 // order. The call refuses, and leaves faces untouched, when cacheSize <= 0,
 // nface <= 0, nvert < 4, an index is not below nvert, or a vertex is used by
