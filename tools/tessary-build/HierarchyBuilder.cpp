@@ -70,7 +70,8 @@ Sphere patchSphere(const RawPatch &patch)
     return sphere.sphere();
 }
 
-HierarchyBuilder::HierarchyBuilder(const InputModel &model, int patchSize) : m_model(model), m_patchSize(patchSize)
+HierarchyBuilder::HierarchyBuilder(const InputModel &model, int patchSize)
+    : m_model(model), m_patchSize(patchSize), m_clustering(model), m_cutter(model, patchSize)
 {
     korm::Box3f box;
     for (const korm::Point3f &p : model.positions)
@@ -112,10 +113,9 @@ Sphere HierarchyBuilder::nodeSphere(const CellTree &tree, quint32 cell, const st
 std::vector<BuiltPatch> HierarchyBuilder::leafPatches(const CellTree &tree, quint32 cell)
 {
     const CellTree::Cell &c = tree.cells()[cell];
-    PatchCutter cutter(m_model, m_patchSize);
     const quint32 *items = tree.order().data() + c.begin;
     std::vector<RawPatch> geometry =
-        m_model.isPointCloud() ? cutter.cutPoints(items, c.count()) : cutter.cutFaces(items, c.count());
+        m_model.isPointCloud() ? m_cutter.cutPoints(items, c.count()) : m_cutter.cutFaces(items, c.count());
     std::vector<BuiltPatch> patches(geometry.size());
     for (size_t i = 0; i < geometry.size(); ++i) {
         patches[i].geometry = std::move(geometry[i]);
@@ -136,13 +136,12 @@ std::vector<BuiltPatch> HierarchyBuilder::innerPatches(const CellTree &tree, qui
                       tags.begin() + (tree.cells()[child].end - c.begin), child);
 
     // The finest power-of-two grid whose result stays within the patch size.
-    VertexClustering clustering(m_model);
     const auto simplify = [&](int resolution, ClusteredGeometry &out) {
         const ClusterGrid grid{c.min, double(c.size) / resolution};
         if (m_model.isPointCloud())
-            clustering.clusterPoints(items, tags, grid, out);
+            m_clustering.clusterPoints(items, tags, grid, out);
         else
-            clustering.clusterFaces(items, tags, grid, out);
+            m_clustering.clusterFaces(items, tags, grid, out);
         return itemCount(out) <= size_t(m_patchSize);
     };
     int resolution = initialResolution(m_patchSize);
@@ -165,7 +164,6 @@ std::vector<BuiltPatch> HierarchyBuilder::innerPatches(const CellTree &tree, qui
     // gets a patch of one vertex and no face, which draws nothing.
     std::vector<BuiltPatch> patches;
     PatchCutter cutter(simplified.model, m_patchSize);
-    PatchCutter original(m_model, m_patchSize);
     std::vector<quint32> mine;
     for (quint32 child : c.children) {
         if (child == CellTree::none)
@@ -181,7 +179,7 @@ std::vector<BuiltPatch> HierarchyBuilder::innerPatches(const CellTree &tree, qui
             geometry = cutter.cutFaces(mine.data(), mine.size());
         } else {
             const quint32 vertex = m_model.faces[size_t(tree.order()[tree.cells()[child].begin]) * 3];
-            geometry = original.cutPoints(&vertex, 1);
+            geometry = m_cutter.cutPoints(&vertex, 1);
         }
         for (RawPatch &g : geometry) {
             BuiltPatch patch;

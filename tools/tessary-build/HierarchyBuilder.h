@@ -14,8 +14,10 @@
 // error is so large that it is always expanded. A node's sphere encloses its
 // patches and all the geometry of its cell.
 #include "InputModel.h"
+#include "PatchCutter.h"
 #include "RawPatch.h"
 #include "Sphere.h"
+#include "VertexClustering.h"
 
 #include <Node.h>
 #include <PatchRef.h>
@@ -70,6 +72,9 @@ private:
     const InputModel &m_model;
     int m_patchSize;
     double m_precision = 0;
+    // Scratch sized by the model, shared by all nodes.
+    VertexClustering m_clustering;
+    PatchCutter m_cutter;
     std::vector<Node> m_nodes;
     std::vector<PatchRef> m_references;
 };
