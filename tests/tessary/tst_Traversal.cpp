@@ -166,6 +166,34 @@ private slots:
         QCOMPARE(visitedNodes(walk), (std::vector<unsigned>{0, 1, 2}));
     }
 
+    // An all-zero projection gives NaN metrics; they count as 0, so a target
+    // of 0 takes every node in index order and the default target none.
+    void degenerateView_data()
+    {
+        QTest::addColumn<float>("targetError");
+        QTest::addColumn<std::vector<unsigned>>("visited");
+
+        QTest::newRow("target 0") << 0.0f << std::vector<unsigned>{0, 1, 2, 3};
+        QTest::newRow("target 4") << 4.0f << std::vector<unsigned>{};
+    }
+
+    void degenerateView()
+    {
+        QFETCH(float, targetError);
+        QFETCH(std::vector<unsigned>, visited);
+
+        Tessary t;
+        buildGraph(t, {{3, 1, 2}, {4}, {4}, {4}, {}}, {9, 1, 5, 3, 0});
+        const ViewMatrices::Matrix zero{};
+        const ViewMatrices::Matrix modelview = ViewMatrices::identity();
+        const int viewport[4] = {0, 0, 100, 100};
+        tessary::MetricTraversal walk;
+        walk.metric.getView(zero.data(), modelview.data(), viewport);
+        walk.targetError = targetError;
+        walk.traverse(&t);
+        QCOMPARE(visitedNodes(walk), visited);
+    }
+
     void emptyIndex()
     {
         Tessary t;
