@@ -9,18 +9,28 @@
 //     MetricTraversal with the default target error; its cut is about 2,000
 //     nodes. Median time per walk against the 1 ms target, beside one pass of
 //     the metric over every node, which is what the walk avoids.
+// (c) Decoding compressed patches: a height field of 1,002,528 triangles built
+//     into a compressed Tessary file by the builder's library, then every patch
+//     stream decoded with decodePatch. Triangles per second against the 2 M/s
+//     target and output MB/s, beside a plain memcpy of the same output bytes.
+//     Median of 7 passes; the build time is printed once.
 #include "ViewMatrices.h"
 
 #include <FaceReordering.h>
 #include <MetricTraversal.h>
+#include <PatchDecoder.h>
 #include <Tessary.h>
+#include <TessaryBuilder.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -197,11 +207,95 @@ void metricWalk()
                 walkSeconds / scanSeconds, double(sum));
 }
 
+
+// An n x n height field over the unit square, two triangles per square.
+tessary::InputModel heightField(int n)
+{
+    tessary::InputModel model;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = float(i) / n, y = float(j) / n;
+            model.positions.emplace_back(x, y, 0.1f * std::sin(6 * x) * std::cos(5 * y));
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const quint32 a = quint32(i * (n + 1) + j), b = a + 1, c = a + quint32(n) + 1, d = c + 1;
+            model.faces.insert(model.faces.end(), {a, c, b, b, c, d});
+        }
+    return model;
+}
+
+void patchDecoding()
+{
+    constexpr int side = 708;
+    constexpr int passes = 7;
+    constexpr double target = 2e6;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("field.tessary"));
+    tessary::InputModel model = heightField(side);
+    tessary::BuildSummary summary;
+    QString error;
+    QElapsedTimer buildTimer;
+    buildTimer.start();
+    if (!tessary::buildTessary(model, path, {true, 8192}, summary, error)) {
+        std::printf("patch decoding: the build failed: %s\n", qPrintable(error));
+        return;
+    }
+    const double buildSeconds = double(buildTimer.nsecsElapsed()) / 1e9;
+    const std::size_t triangles = model.faceCount();
+    model = tessary::InputModel();
+
+    tessary::Tessary file;
+    QFile bytes(path);
+    if (!file.open(path, true) || !bytes.open(QIODevice::ReadOnly)) {
+        std::printf("patch decoding: the built file cannot be read\n");
+        return;
+    }
+    const QByteArray all = bytes.readAll();
+    std::vector<QByteArray> streams;
+    for (const tessary::PatchEntry &e : file.entries)
+        streams.push_back(all.mid(qsizetype(e.fileOffset()), qsizetype(e.size)));
+
+    std::size_t outputBytes = 0, decodedTriangles = 0;
+    int failed = 0;
+    const double decodeSeconds = medianSeconds(
+        passes, [&] { outputBytes = decodedTriangles = 0; },
+        [&] {
+            for (const QByteArray &stream : streams) {
+                int size = 0;
+                const std::unique_ptr<char[]> patch(tessary::decodePatch(
+                    stream.constData(), int(stream.size()), file.vertexSignature(), file.faceSignature(), size));
+                if (!patch) {
+                    ++failed;
+                    continue;
+                }
+                quint16 nface;
+                std::memcpy(&nface, patch.get() + 2, 2);
+                outputBytes += std::size_t(size);
+                decodedTriangles += nface;
+            }
+        });
+    std::vector<char> source(outputBytes, 1), copy(outputBytes);
+    const double copySeconds = medianSeconds(
+        passes, [] {}, [&] { std::memcpy(copy.data(), source.data(), outputBytes); });
+
+    const double rate = double(decodedTriangles) / decodeSeconds;
+    std::printf("patch decoding, %zu triangles built in %.2f s into %u patches (%lld bytes compressed), median of %d\n",
+                triangles, buildSeconds, summary.patches, static_cast<long long>(summary.bytes), passes);
+    std::printf("  decode   %8.3f ms  %6.2f M triangles/s  %7.1f MB/s out  (%.2f x the 2 M/s target; %zu triangles "
+                "with the coarser levels)%s\n",
+                decodeSeconds * 1e3, rate / 1e6, double(outputBytes) / decodeSeconds / 1e6, rate / target,
+                decodedTriangles, failed ? "  SOME PATCHES FAILED" : "");
+    std::printf("  memcpy   %8.3f ms  %7.1f MB/s  (decoding takes %.0f x the copy of its %.1f MB)\n", copySeconds * 1e3,
+                double(outputBytes) / copySeconds / 1e6, decodeSeconds / copySeconds, double(outputBytes) / 1e6);
+}
 }
 
 int main()
 {
     faceReordering();
     metricWalk();
+    patchDecoding();
     return 0;
 }
