@@ -219,6 +219,30 @@ private slots:
                  1000);
     }
 
+    // Coordinates near the f32 limit and near zero build a sound raw file;
+    // the compressed form cannot hold them and says so, leaving no file.
+    void extremeCoordinates()
+    {
+        InputModel input;
+        for (int i = 0; i < 50; ++i)
+            for (const korm::Point3f &p : {korm::Point3f(3e38f, -3e38f, float(i)), korm::Point3f(-3e38f, 3e38f, 1),
+                                           korm::Point3f(1e-30f * float(i), 0, 0)})
+                input.positions.push_back(p);
+        const QString out = path(QStringLiteral("extreme.tessary"));
+        tessary::BuildSummary summary;
+        QString error;
+        QVERIFY2(tessary::buildTessary(input, out, {false, 16}, summary, error), qPrintable(error));
+        BuiltTessary file;
+        QVERIFY(file.open(out));
+        QVERIFY2(file.layoutProblems().isEmpty(), qPrintable(file.layoutProblems().join('\n')));
+        QCOMPARE(file.finestGeometry().positions.size(), input.positions.size());
+
+        QFile::remove(out);
+        QVERIFY(!tessary::buildTessary(input, out, {true, 16}, summary, error));
+        QVERIFY2(error.contains("too large for the compressed form"), qPrintable(error));
+        QVERIFY(!QFile::exists(out));
+    }
+
     // The same file read over HTTP gives the same index and patches.
     void servedOverHttp()
     {

@@ -31,7 +31,8 @@ int initialResolution(int patchSize)
 
 korm::Point3f boxCenter(const korm::Box3f &box)
 {
-    return (box.min + box.max) * 0.5f;
+    // Halved first: the sum of two huge coordinates would overflow.
+    return box.min * 0.5f + box.max * 0.5f;
 }
 
 std::vector<korm::Point3f> itemPoints(const InputModel &model)

@@ -35,21 +35,24 @@ double extentOf(const RawPatch &patch)
 
 int positionBits(double extent, double tolerance)
 {
-    if (!(extent > 0) || !(tolerance > 0))
-        return minPositionBits;
     // The encoder's power-of-two cube may be up to four times the extent.
     const double steps = 4 * extent / tolerance;
-    return std::clamp(int(std::ceil(std::log2(steps))), minPositionBits, maxPositionBits);
+    if (!(steps > 1))
+        return minPositionBits;
+    const double bits = std::ceil(std::log2(steps));
+    return bits >= maxPositionBits ? maxPositionBits : std::max(minPositionBits, int(bits));
 }
 
-QByteArray compressPatch(const RawPatch &patch, double tolerance)
+QByteArray compressPatch(const RawPatch &patch, double tolerance, QString &why)
 {
     PatchQuantisation quantisation;
     quantisation.positionBits = positionBits(extentOf(patch), tolerance);
     PatchEncoder encoder(quantisation);
     EncodedPatch encoded;
-    if (!encoder.encode(patch, encoded))
+    if (!encoder.encode(patch, encoded)) {
+        why = encoder.errorString();
         return {};
+    }
     return encoded.stream;
 }
 

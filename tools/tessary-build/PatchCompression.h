@@ -11,8 +11,9 @@ namespace tessary {
 // enough for `tolerance`, within 16 to 21.
 int positionBits(double extent, double tolerance);
 
-// The patch's compressed stream; empty if the encoder refuses the patch.
-QByteArray compressPatch(const RawPatch &patch, double tolerance);
+// The patch's compressed stream; empty, with the encoder's reason in `why`,
+// if the encoder refuses the patch.
+QByteArray compressPatch(const RawPatch &patch, double tolerance, QString &why);
 
 // The patch a compressed stream decodes to, as the viewer will see it; false
 // for a stream the decoder refuses.

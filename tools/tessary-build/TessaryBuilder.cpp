@@ -31,9 +31,10 @@ bool buildTessary(const InputModel &model, const QString &output, const BuildOpt
         }
         // The viewer sees the decoded patch, so its sphere is taken from that;
         // decoding here also proves the stream.
-        patch.bytes = compressPatch(patch.geometry, patch.tolerance);
+        QString why = QStringLiteral("the decoder refuses its stream");
+        patch.bytes = compressPatch(patch.geometry, patch.tolerance, why);
         if (patch.bytes.isEmpty() || !decodeStream(patch.bytes, vertex, face, patch.geometry)) {
-            error = QStringLiteral("could not compress a patch of node %1").arg(patch.node);
+            error = QStringLiteral("could not compress a patch of node %1: %2").arg(patch.node).arg(why);
             return false;
         }
         return true;
