@@ -192,13 +192,18 @@ tessary::InputModel gridModel(int n, bool normals, bool colours)
     return model;
 }
 
-tessary::InputModel cloudModel(int count, bool colours)
+tessary::InputModel cloudModel(int count, bool normals, bool colours)
 {
     tessary::InputModel model;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0, 1);
     for (int i = 0; i < count; ++i) {
         model.positions.emplace_back(unit(random), unit(random), unit(random));
+        if (normals) {
+            // Spread over the upper half sphere; never zero.
+            const float a = unit(random) * 6.2831853f, z = 0.2f + 0.8f * unit(random), r = std::sqrt(1 - z * z);
+            model.normals.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        }
         if (colours)
             model.colours.push_back({quint8(random()), quint8(random()), quint8(random()), 255});
     }

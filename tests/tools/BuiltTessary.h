@@ -37,5 +37,5 @@ bool writePly(const QString &path, const tessary::InputModel &model);
 // A height field of n x n squares over the unit square, two triangles each,
 // wound to face +z, optionally with normals and colours per vertex.
 tessary::InputModel gridModel(int n, bool normals, bool colours);
-// count points scattered in the unit cube, optionally coloured.
-tessary::InputModel cloudModel(int count, bool colours);
+// count points scattered in the unit cube, optionally with normals and colours.
+tessary::InputModel cloudModel(int count, bool normals, bool colours);

@@ -102,6 +102,7 @@ private slots:
         QTest::newRow("cloud in one patch") << Kind::Cloud << 3000 << false << true << 8192 << false << 1;
         QTest::newRow("cloud, levels") << Kind::Cloud << 20000 << false << true << 256 << false << 3;
         QTest::newRow("cloud, levels, compressed") << Kind::Cloud << 20000 << false << true << 256 << true << 3;
+        QTest::newRow("cloud with normals, compressed") << Kind::Cloud << 5000 << true << false << 512 << true << 2;
     }
 
     // The finest patches hold every vertex, colour and face of the input
@@ -116,7 +117,7 @@ private slots:
         QFETCH(int, patchSize);
         QFETCH(bool, compress);
         QFETCH(int, minDepth);
-        const InputModel input = kind == Kind::Mesh ? gridModel(size, normals, colours) : cloudModel(size, colours);
+        const InputModel input = kind == Kind::Mesh ? gridModel(size, normals, colours) : cloudModel(size, normals, colours);
         const QString ply = path(QStringLiteral("roundtrip.ply")), out = path(QStringLiteral("roundtrip.tessary"));
         QVERIFY(writePly(ply, input));
         QStringList arguments{"--patch-size", QString::number(patchSize), ply, out};
@@ -199,7 +200,7 @@ private slots:
     // of the patch size.
     void identicalPoints()
     {
-        InputModel input = cloudModel(300, true);
+        InputModel input = cloudModel(300, false, true);
         for (int i = 0; i < 1000; ++i) {
             input.positions.emplace_back(0.25f, 0.5f, 0.75f);
             input.colours.push_back({1, 2, 3, 255});

@@ -160,9 +160,10 @@ std::vector<BuiltPatch> HierarchyBuilder::innerPatches(const CellTree &tree, qui
     }
     step = double(c.size) / resolution;
 
-    // One patch (or more, past the vertex limit) per child; a child whose
-    // triangles all collapsed still needs a reference to be reachable, so it
-    // gets a patch of one vertex and no face, which draws nothing.
+    // One patch (or more, past the vertex limit) per child. A child left with
+    // nothing (all its triangles collapsed, or its points rounded into a
+    // neighbour's grid cell) still needs a reference to be reachable: it gets
+    // one of its own vertices and no face, which in a mesh draws nothing.
     std::vector<BuiltPatch> patches;
     PatchCutter cutter(simplified.model, m_patchSize);
     std::vector<quint32> mine;
@@ -174,13 +175,14 @@ std::vector<BuiltPatch> HierarchyBuilder::innerPatches(const CellTree &tree, qui
             if (simplified.tags[i] == child)
                 mine.push_back(i);
         std::vector<RawPatch> geometry;
-        if (m_model.isPointCloud()) {
-            geometry = cutter.cutPoints(mine.data(), mine.size());
-        } else if (!mine.empty()) {
-            geometry = cutter.cutFaces(mine.data(), mine.size());
-        } else {
-            const quint32 vertex = m_model.faces[size_t(tree.order()[tree.cells()[child].begin]) * 3];
+        if (mine.empty()) {
+            const quint32 item = tree.order()[tree.cells()[child].begin];
+            const quint32 vertex = m_model.isPointCloud() ? item : m_model.faces[size_t(item) * 3];
             geometry = m_cutter.cutPoints(&vertex, 1);
+        } else if (m_model.isPointCloud()) {
+            geometry = cutter.cutPoints(mine.data(), mine.size());
+        } else {
+            geometry = cutter.cutFaces(mine.data(), mine.size());
         }
         for (RawPatch &g : geometry) {
             BuiltPatch patch;
