@@ -196,6 +196,39 @@ private slots:
         QCOMPARE(summary.patches, quint32(file.file.patches.size()));
     }
 
+    // A child whose triangles all vanish in its parent's simplification stays
+    // reachable through a patch of one vertex and no face.
+    void collapsedChildStaysReachable_data()
+    {
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("raw") << false;
+        QTest::newRow("compressed") << true;
+    }
+
+    void collapsedChildStaysReachable()
+    {
+        QFETCH(bool, compress);
+        InputModel input = gridModel(40, false, false);
+        const quint32 base = quint32(input.positions.size());
+        for (const korm::Point3f &p : {korm::Point3f(0.9f, 0.9f, 0.9f), korm::Point3f(0.9001f, 0.9f, 0.9f),
+                                       korm::Point3f(0.9f, 0.9001f, 0.9f)})
+            input.positions.push_back(p);
+        input.faces.insert(input.faces.end(), {base, base + 1, base + 2});
+        input.normals.assign(input.positions.size(), korm::Point3f(0, 0, 1));
+        const QString out = path(QStringLiteral("collapsed.tessary"));
+        tessary::BuildSummary summary;
+        QString error;
+        QVERIFY2(tessary::buildTessary(input, out, {compress, 1024}, summary, error), qPrintable(error));
+        BuiltTessary file;
+        QVERIFY(file.open(out));
+        QVERIFY2(file.layoutProblems().isEmpty(), qPrintable(file.layoutProblems().join('\n')));
+        QVERIFY(std::any_of(file.patches.begin(), file.patches.end(), [](const tessary::RawPatch &p) {
+            return p.vertexCount() == 1 && p.faceCount() == 0;
+        }));
+        const InputModel finest = file.finestGeometry();
+        QCOMPARE(canonicalFaces(finest.faces, matchVertices(input, finest, compress ? 4.0f / 65536 : 0)), canonicalFaces(input.faces, {}));
+    }
+
     // Points that no octree level separates end in one leaf, cut into patches
     // of the patch size.
     void identicalPoints()
