@@ -10,8 +10,6 @@ namespace tessary {
 
 namespace {
 
-constexpr int minPatchSize = 16;
-
 const char usage[] =
     "Usage: tessary-build [--compress] [--patch-size N] input output.tessary\n"
     "Builds a multiresolution Tessary file from a mesh or point cloud (PLY, STL, OFF, OBJ or VMI).\n"
@@ -77,10 +75,10 @@ int runBuildCommand(const QStringList &arguments, QTextStream &out, QTextStream 
     if (!parsed.patchSizeText.isNull()) {
         bool number = false;
         const int size = parsed.patchSizeText.toInt(&number);
-        if (!number || size < minPatchSize || size > HierarchyBuilder::maxPatchSize)
+        if (!number || size < HierarchyBuilder::minPatchSize || size > HierarchyBuilder::maxPatchSize)
             return fail(err, QStringLiteral("patch size %1 is out of range (%2 to %3)")
                                  .arg(parsed.patchSizeText)
-                                 .arg(minPatchSize)
+                                 .arg(HierarchyBuilder::minPatchSize)
                                  .arg(HierarchyBuilder::maxPatchSize));
         parsed.options.patchSize = size;
     }

@@ -7,15 +7,20 @@
 
 namespace tessary {
 
-bool CellTree::Cell::isLeaf() const
-{
-    return std::all_of(children.begin(), children.end(), [](quint32 c) { return c == none; });
-}
+namespace {
 
+// 0-7: bit 0 set in the upper half along x, bit 1 along y, bit 2 along z.
 int octantOf(const korm::Point3f &p, const korm::Point3f &min, float size)
 {
     const float half = size / 2;
     return (p.x >= min.x + half ? 1 : 0) | (p.y >= min.y + half ? 2 : 0) | (p.z >= min.z + half ? 4 : 0);
+}
+
+}
+
+bool CellTree::Cell::isLeaf() const
+{
+    return std::all_of(children.begin(), children.end(), [](quint32 c) { return c == none; });
 }
 
 CellTree::CellTree(const std::vector<korm::Point3f> &points, quint32 capacity, int maxDepth)
@@ -80,14 +85,6 @@ void CellTree::split(quint32 index, const std::vector<korm::Point3f> &points)
         m_cells[index].children[o] = quint32(m_cells.size());
         m_cells.push_back(child);
     }
-}
-
-quint32 CellTree::childOf(quint32 cell, quint32 position) const
-{
-    for (quint32 child : m_cells[cell].children)
-        if (child != none && position >= m_cells[child].begin && position < m_cells[child].end)
-            return child;
-    return none;
 }
 
 }

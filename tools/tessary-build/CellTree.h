@@ -36,9 +36,6 @@ public:
     const std::vector<Cell> &cells() const { return m_cells; }
     // Item indices, grouped by cell.
     const std::vector<quint32> &order() const { return m_order; }
-    // The child cell of `cell` holding item `item` (a run position in order);
-    // none for a leaf.
-    quint32 childOf(quint32 cell, quint32 position) const;
 
 private:
     bool canSplit(const Cell &cell, const std::vector<korm::Point3f> &points) const;
@@ -51,8 +48,5 @@ private:
     std::vector<quint32> m_scratch;
     std::vector<quint8> m_octant;
 };
-
-// The octant (0-7: bit 0 x, bit 1 y, bit 2 z) of p in the cube at min with edge size.
-int octantOf(const korm::Point3f &p, const korm::Point3f &min, float size);
 
 }

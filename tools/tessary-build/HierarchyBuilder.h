@@ -43,11 +43,12 @@ struct BuiltPatch {
 class HierarchyBuilder {
 public:
     static constexpr int defaultPatchSize = 8192;
+    static constexpr int minPatchSize = 16;
     static constexpr int maxPatchSize = 0xffff;
     static constexpr int maxDepth = 20;
     static constexpr float rootError = 1e30f;
 
-    // patchSize: faces (points for a cloud) per node, 1 to maxPatchSize.
+    // patchSize: faces (points for a cloud) per node, minPatchSize to maxPatchSize.
     HierarchyBuilder(const InputModel &model, int patchSize);
 
     // Every patch goes first to encode, which fills in its bytes and may

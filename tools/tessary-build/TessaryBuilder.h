@@ -2,6 +2,7 @@
 // Turns a model into a Tessary file: the patch graph of HierarchyBuilder,
 // every patch raw or compressed, written through TessaryFileWriter, which
 // leaves no file behind when anything fails.
+#include "HierarchyBuilder.h"
 #include "InputModel.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace tessary {
 
 struct BuildOptions {
     bool compress = false;
-    int patchSize = 8192;
+    int patchSize = HierarchyBuilder::defaultPatchSize;
 };
 
 struct BuildSummary {
