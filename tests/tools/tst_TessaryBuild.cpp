@@ -85,6 +85,20 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // Builds the model into a file of the temporary folder and reads it back
+    // into file; the reason when either fails or the file breaks a layout rule.
+    QString buildAndCheck(const InputModel &model, const QString &name, const tessary::BuildOptions &options,
+                          BuiltTessary &file, tessary::BuildSummary *summary = nullptr)
+    {
+        tessary::BuildSummary built;
+        QString error;
+        if (!tessary::buildTessary(model, path(name), options, summary ? *summary : built, error))
+            return error;
+        if (!file.open(path(name)))
+            return file.problems.join('\n');
+        return file.layoutProblems().join('\n');
+    }
+
 private slots:
     void roundTrip_data()
     {
@@ -167,13 +181,10 @@ private slots:
     // faces than the input, and its error is above that of its children.
     void innerNodesAreCoarser()
     {
-        const InputModel input = gridModel(60, false, false);
         tessary::BuildSummary summary;
-        QString error;
-        const QString out = path(QStringLiteral("coarse.tessary"));
-        QVERIFY2(tessary::buildTessary(input, out, {false, 256}, summary, error), qPrintable(error));
         BuiltTessary file;
-        QVERIFY(file.open(out));
+        const QString problem = buildAndCheck(gridModel(60, false, false), "coarse.tessary", {false, 256}, file, &summary);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const std::vector<tessary::Node> &nodes = file.file.nodes;
         const quint32 sink = quint32(nodes.size() - 1);
         int inner = 0;
@@ -215,18 +226,15 @@ private slots:
             input.positions.push_back(p);
         input.faces.insert(input.faces.end(), {base, base + 1, base + 2});
         input.normals.assign(input.positions.size(), korm::Point3f(0, 0, 1));
-        const QString out = path(QStringLiteral("collapsed.tessary"));
-        tessary::BuildSummary summary;
-        QString error;
-        QVERIFY2(tessary::buildTessary(input, out, {compress, 1024}, summary, error), qPrintable(error));
         BuiltTessary file;
-        QVERIFY(file.open(out));
-        QVERIFY2(file.layoutProblems().isEmpty(), qPrintable(file.layoutProblems().join('\n')));
+        const QString problem = buildAndCheck(input, "collapsed.tessary", {compress, 1024}, file);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(std::any_of(file.patches.begin(), file.patches.end(), [](const tessary::RawPatch &p) {
             return p.vertexCount() == 1 && p.faceCount() == 0;
         }));
         const InputModel finest = file.finestGeometry();
-        QCOMPARE(canonicalFaces(finest.faces, matchVertices(input, finest, compress ? 4.0f / 65536 : 0)), canonicalFaces(input.faces, {}));
+        const std::vector<int> match = matchVertices(input, finest, compress ? 4.0f / 65536 : 0);
+        QCOMPARE(canonicalFaces(finest.faces, match), canonicalFaces(input.faces, {}));
     }
 
     // Points that no octree level separates end in one leaf, cut into patches
@@ -238,13 +246,9 @@ private slots:
             input.positions.emplace_back(0.25f, 0.5f, 0.75f);
             input.colours.push_back({1, 2, 3, 255});
         }
-        const QString out = path(QStringLiteral("same.tessary"));
-        tessary::BuildSummary summary;
-        QString error;
-        QVERIFY2(tessary::buildTessary(input, out, {false, 64}, summary, error), qPrintable(error));
         BuiltTessary file;
-        QVERIFY(file.open(out));
-        QVERIFY2(file.layoutProblems().isEmpty(), qPrintable(file.layoutProblems().join('\n')));
+        const QString problem = buildAndCheck(input, "same.tessary", {false, 64}, file);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         for (const tessary::RawPatch &patch : file.patches)
             QVERIFY(patch.vertexCount() <= 64);
         const InputModel finest = file.finestGeometry();
@@ -262,16 +266,15 @@ private slots:
             for (const korm::Point3f &p : {korm::Point3f(3e38f, -3e38f, float(i)), korm::Point3f(-3e38f, 3e38f, 1),
                                            korm::Point3f(1e-30f * float(i), 0, 0)})
                 input.positions.push_back(p);
-        const QString out = path(QStringLiteral("extreme.tessary"));
-        tessary::BuildSummary summary;
-        QString error;
-        QVERIFY2(tessary::buildTessary(input, out, {false, 16}, summary, error), qPrintable(error));
         BuiltTessary file;
-        QVERIFY(file.open(out));
-        QVERIFY2(file.layoutProblems().isEmpty(), qPrintable(file.layoutProblems().join('\n')));
+        const QString problem = buildAndCheck(input, "extreme.tessary", {false, 16}, file);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(file.finestGeometry().positions.size(), input.positions.size());
 
+        const QString out = path(QStringLiteral("extreme.tessary"));
         QFile::remove(out);
+        tessary::BuildSummary summary;
+        QString error;
         QVERIFY(!tessary::buildTessary(input, out, {true, 16}, summary, error));
         QVERIFY2(error.contains("too large for the compressed form"), qPrintable(error));
         QVERIFY(!QFile::exists(out));
@@ -281,14 +284,11 @@ private slots:
     void servedOverHttp()
     {
         REQUIRE_HTTP_FIXTURE(m_http);
-        const QString local = path(QStringLiteral("served.tessary"));
-        tessary::BuildSummary summary;
-        QString error;
-        QVERIFY(tessary::buildTessary(gridModel(30, true, true), local, {true, 128}, summary, error));
-        const QString url = m_http.serve(HttpFixture::privateName("tools", QStringLiteral("served.tessary")),
-                                         TestFiles::fileBytes(local));
         BuiltTessary fromFile, fromServer;
-        QVERIFY(fromFile.open(local));
+        const QString problem = buildAndCheck(gridModel(30, true, true), "served.tessary", {true, 128}, fromFile);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString url = m_http.serve(HttpFixture::privateName("tools", QStringLiteral("served.tessary")),
+                                         TestFiles::fileBytes(path(QStringLiteral("served.tessary"))));
         QVERIFY2(fromServer.open(url), qPrintable(fromServer.problems.join('\n')));
         QCOMPARE(fromServer.file.header, fromFile.file.header);
         QCOMPARE(fromServer.file.nodes.size(), fromFile.file.nodes.size());
