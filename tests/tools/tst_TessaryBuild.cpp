@@ -237,6 +237,23 @@ private slots:
         QCOMPARE(canonicalFaces(finest.faces, match), canonicalFaces(input.faces, {}));
     }
 
+    // Separate triangles need three vertices each: a leaf within the patch
+    // size is still cut where its vertices pass 65535.
+    void vertexLimitCutsPatches()
+    {
+        InputModel input = cloudModel(3 * 22000, false, false);
+        for (quint32 v = 0; v < input.positions.size(); ++v)
+            input.faces.push_back(v);
+        input.normals.assign(input.positions.size(), korm::Point3f(0, 0, 1));
+        BuiltTessary file;
+        const QString problem = buildAndCheck(input, "soup.tessary", {false, 65535}, file);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(file.file.nodes.size(), size_t(2));
+        QCOMPARE(file.patches.size(), size_t(2));
+        const InputModel finest = file.finestGeometry();
+        QCOMPARE(canonicalFaces(finest.faces, matchVertices(input, finest, 0)), canonicalFaces(input.faces, {}));
+    }
+
     // Points that no octree level separates end in one leaf, cut into patches
     // of the patch size.
     void identicalPoints()
