@@ -23,7 +23,7 @@ void addVertex(RawPatch &patch, float x, float y, float z, float nx, float ny, f
     for (const float n : {nx, ny, nz})
         patch.normals.push_back(qint16(std::lround(n / length * 32767.0f)));
     patch.colours.insert(patch.colours.end(),
-                         {quint8(v * 37), quint8(255 - v * 11), quint8((v * v) % 251), quint8(v * 5)});
+                         {quint8(v * 37), quint8(255 - v * 11), quint8((qint64(v) * v) % 251), quint8(v * 5)});
 }
 
 void addFace(RawPatch &patch, int a, int b, int c)
@@ -172,6 +172,16 @@ RawPatch splitVertices(int w, int h)
     std::copy(single.colours.begin(), single.colours.begin() + 4, patch.colours.end() - 4);
     std::copy(single.normals.begin(), single.normals.begin() + 3, patch.normals.end() - 3);
     addFace(patch, 0, 1, hair);
+    return patch;
+}
+
+RawPatch soup(int nvert, int nface)
+{
+    RawPatch patch = withoutNormals(points(nvert));
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> corner(0, nvert - 1);
+    for (int f = 0; f < nface; ++f)
+        addFace(patch, corner(random), corner(random), corner(random));
     return patch;
 }
 

@@ -24,6 +24,10 @@ tessary::RawPatch flippedGrid(int w, int h);
 // less than a quantisation step.
 tessary::RawPatch splitVertices(int w, int h);
 
+// nface faces of random corners among nvert points: repeated and degenerate
+// faces, edges shared by many faces either way round.
+tessary::RawPatch soup(int nvert, int nface);
+
 tessary::RawPatch withoutNormals(tessary::RawPatch patch);
 tessary::RawPatch withoutColours(tessary::RawPatch patch);
 

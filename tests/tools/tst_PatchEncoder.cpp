@@ -61,6 +61,52 @@ std::vector<std::array<quint16, 3>> sortedFaces(const std::vector<quint16> &face
     return result;
 }
 
+// x and y within one step of m bits (the decoder truncates), z of the same
+// sign and as close as x and y allow: z² moves by at most 2Δ + Δ².
+bool normalClose(const qint16 *target, const qint16 *decoded, int bits)
+{
+    const double unit = 32767.0;
+    const double step = unit / double(1 << (bits - 1)) + 1;
+    for (int k = 0; k < 2; ++k)
+        if (std::fabs(double(decoded[k]) - target[k]) > step)
+            return false;
+    const double delta = std::sqrt(2.0) * step / unit;
+    const double zTolerance = std::sqrt(2 * delta + delta * delta) * unit + 2;
+    return (target[2] < 0 ? decoded[2] <= 0 : decoded[2] >= 0) && std::fabs(double(decoded[2]) - target[2]) <= zTolerance;
+}
+
+// What is wrong with the first input vertex whose decoded position is more
+// than a quantisation step off, or whose colour or normal is not its own cut
+// to the stream's bits; empty when every vertex is right. Merged vertices take
+// the attributes of the first of them.
+QString wrongVertex(const RawPatch &patch, const PatchQuantisation &settings, const EncodedPatch &encoded,
+                    const RawPatch &decoded)
+{
+    const double step = std::ldexp(1.0, encoded.exponent + 1 - settings.positionBits);
+    std::vector<bool> seen(size_t(encoded.nvert), false);
+    for (int v = 0; v < patch.vertexCount(); ++v) {
+        const int d = encoded.vertexOrder[size_t(v)];
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(decoded.positions[size_t(3 * d + k)] - patch.positions[size_t(3 * v + k)]) > step)
+                return QStringLiteral("position of vertex %1").arg(v);
+        if (seen[size_t(d)])
+            continue;
+        seen[size_t(d)] = true;
+        for (int c = 0; c < 3 && patch.hasColours(); ++c) {
+            const int bits = settings.colourBits[size_t(c)];
+            if (decoded.colours[size_t(4 * d + c)] != (patch.colours[size_t(4 * v + c)] >> (8 - bits)) << (8 - bits))
+                return QStringLiteral("colour of vertex %1").arg(v);
+        }
+        if (patch.hasColours() && decoded.colours[size_t(4 * d + 3)] != 255)
+            return QStringLiteral("alpha of vertex %1").arg(v);
+        if (patch.hasNormals()
+            && !normalClose(&patch.normals[size_t(3 * v)], &decoded.normals[size_t(3 * d)], settings.normalBits))
+            return QStringLiteral("normal of vertex %1").arg(v);
+    }
+    return std::all_of(seen.begin(), seen.end(), [](bool s) { return s; }) ? QString()
+                                                                          : QStringLiteral("a decoded vertex of none");
+}
+
 }
 
 class TestPatchEncoder : public QObject {
@@ -89,13 +135,15 @@ private slots:
         QTest::newRow("non-manifold and flipped faces") << PatchShapes::nonManifold() << quantisation(12) << -1;
         QTest::newRow("grid with flipped faces")
             << PatchShapes::withoutColours(PatchShapes::flippedGrid(12, 7)) << quantisation(16) << -1;
+        QTest::newRow("few vertices, many faces") << PatchShapes::soup(5, 400) << quantisation(10) << -1;
+        QTest::newRow("triangle soup") << PatchShapes::soup(300, 2000) << quantisation(12) << -1;
         QTest::newRow("split vertices merged") << PatchShapes::splitVertices(6, 5) << quantisation(12) << 7 * 6;
         QTest::newRow("no position bits: one vertex") << PatchShapes::withoutNormals(PatchShapes::grid(2, 2))
                                                       << quantisation(0) << 1;
         QTest::newRow("no attributes") << PatchShapes::withoutColours(PatchShapes::withoutNormals(PatchShapes::grid(5, 3)))
                                        << quantisation(16) << -1;
-        QTest::newRow("most faces") << PatchShapes::grid(181, 181) << quantisation(16) << -1;
-        QTest::newRow("most vertices") << PatchShapes::points(65535) << quantisation(21) << -1;
+        QTest::newRow("most faces") << PatchShapes::grid(181, 181) << quantisation(16, 10, 5) << -1;
+        QTest::newRow("most vertices") << PatchShapes::points(65535) << quantisation(21, 8, 4) << -1;
     }
 
     // The decoder rebuilds what the encoder says it will: its vertex count and
@@ -119,29 +167,7 @@ private slots:
         // The same triangles, winding kept, in decoded indices.
         QVERIFY(sortedFaces(encoded.faces, nullptr) == sortedFaces(patch.faces, &encoded.vertexOrder));
 
-        const double step = std::ldexp(1.0, encoded.exponent + 1 - settings.positionBits);
-        std::vector<bool> seen(size_t(encoded.nvert), false);
-        for (int v = 0; v < patch.vertexCount(); ++v) {
-            const int d = encoded.vertexOrder[size_t(v)];
-            for (int k = 0; k < 3; ++k)
-                QVERIFY2(std::fabs(decoded.positions[size_t(3 * d + k)] - patch.positions[size_t(3 * v + k)]) <= step,
-                         qPrintable(QStringLiteral("vertex %1 axis %2").arg(v).arg(k)));
-            // Merged vertices take the attributes of the first of them.
-            if (seen[size_t(d)])
-                continue;
-            seen[size_t(d)] = true;
-            for (int c = 0; c < 3 && patch.hasColours(); ++c) {
-                const int bits = settings.colourBits[size_t(c)];
-                const int expected = (patch.colours[size_t(4 * v + c)] >> (8 - bits)) << (8 - bits);
-                QCOMPARE(int(decoded.colours[size_t(4 * d + c)]), expected);
-            }
-            if (patch.hasColours())
-                QCOMPARE(int(decoded.colours[size_t(4 * d + 3)]), 255);
-            if (patch.hasNormals())
-                QVERIFY2(normalClose(&patch.normals[size_t(3 * v)], &decoded.normals[size_t(3 * d)], settings.normalBits),
-                         qPrintable(QStringLiteral("normal of vertex %1").arg(v)));
-        }
-        QVERIFY(std::all_of(seen.begin(), seen.end(), [](bool s) { return s; }));
+        QCOMPARE(wrongVertex(patch, settings, encoded, decoded), QString());
     }
 
     // The cube is the smallest power-of-two one that holds the positions from
@@ -250,21 +276,6 @@ private slots:
         QVERIFY(other.stream != first.stream);
     }
 
-private:
-    // x and y within one step of m bits (the decoder truncates), z of the same
-    // sign and as close as x and y allow: z² moves by at most 2Δ + Δ².
-    static bool normalClose(const qint16 *target, const qint16 *decoded, int bits)
-    {
-        const double unit = 32767.0;
-        const double step = unit / double(1 << (bits - 1)) + 1;
-        for (int k = 0; k < 2; ++k)
-            if (std::fabs(double(decoded[k]) - target[k]) > step)
-                return false;
-        const double delta = std::sqrt(2.0) * step / unit;
-        const double zTolerance = std::sqrt(2 * delta + delta * delta) * unit + 2;
-        return (target[2] < 0 ? decoded[2] <= 0 : decoded[2] >= 0)
-               && std::fabs(double(decoded[2]) - target[2]) <= zTolerance;
-    }
 };
 
 TORVEX_REGISTER_TEST(TestPatchEncoder);
