@@ -15,8 +15,6 @@
 
 namespace tessary {
 
-class RangeEncoder;
-
 struct PatchQuantisation {
     int positionBits = 16; // per axis, 0 to 21
     int normalBits = 10; // 1 to 16

@@ -25,7 +25,7 @@ public:
     // The symbol's share of the model, which then learns it.
     void encodeSymbol(FrequencyModel &model, int symbol);
     // value - prediction as a magnitude class of the model (18 classes) and,
-    // past class 1, its low bits; |value - prediction| at most 65536.
+    // past class 1, its low bits; value - prediction within -65536 .. 65535.
     void encodeIndex(FrequencyModel &magnitudes, qint32 value, qint32 prediction);
     // Writes the last four bytes; nothing may be encoded afterwards.
     void flush();
