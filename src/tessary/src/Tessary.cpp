@@ -4,6 +4,7 @@
 #include "FileSource.h"
 #include "HttpSource.h"
 #include "LittleEndian.h"
+#include "PatchDecoder.h"
 #include "TessaryCheck.h"
 
 #include <QDebug>
@@ -34,6 +35,7 @@ Tessary::~Tessary()
 bool Tessary::open(const QString &name, bool readOnly)
 {
     m_name = name;
+    m_failed = false;
     const bool http = name.startsWith(QLatin1String("http://"));
     delete source;
     source = http ? static_cast<DataSource *>(new HttpSource(name)) : new FileSource(name);
@@ -153,10 +155,21 @@ int Tessary::loadPatch(TessaryToken *token)
     char *data = source->load(entry.fileOffset(), entrySize, false);
     if (!data)
         return -1;
-    const qint64 patchSize = entrySize;
+    qint64 patchSize = entrySize;
+    if (m_header.compressed) {
+        int decodedSize = 0;
+        char *decoded = decodePatch(data, entrySize, m_header.vertex, m_header.face, decodedSize);
+        source->drop(data, entry.fileOffset(), entrySize, false);
+        if (!decoded) {
+            qDebug().noquote() << QStringLiteral("could not decode patch %1 of %2").arg(token->entry).arg(m_name);
+            return -1;
+        }
+        data = decoded;
+        patchSize = decodedSize;
+    }
     const TessaryFault fault = checkRawPatch(data, patchSize, m_header.vertex, m_header.face);
     if (fault != TessaryFault::None) {
-        source->drop(data, entry.fileOffset(), entrySize, false);
+        releasePatch(data, entry);
         return refuse(fault);
     }
     const int nvert = readLE<quint16>(data);
@@ -175,16 +188,19 @@ int Tessary::loadPatch(TessaryToken *token)
     return token->size;
 }
 
+void Tessary::releasePatch(char *data, const PatchEntry &entry)
+{
+    if (m_header.compressed)
+        delete[] data;
+    else
+        source->drop(data, entry.fileOffset(), int(entry.size), false);
+}
+
 int Tessary::unloadPatch(TessaryToken *token)
 {
     if (!token->data)
         return 0;
-    if (m_header.compressed) {
-        delete[] token->data;
-    } else {
-        const PatchEntry &entry = entries[token->entry];
-        source->drop(token->data, entry.fileOffset(), int(entry.size), false);
-    }
+    releasePatch(token->data, entries[token->entry]);
     token->data = nullptr;
     return token->size;
 }

@@ -73,6 +73,8 @@ private:
     bool readHeader(const char *mem);
     bool readEntries(const char *mem);
     bool readIndex(const char *mem);
+    // Gives back a patch buffer: decoded ones are ours, raw ones the source's.
+    void releasePatch(char *data, const PatchEntry &entry);
 
     QString m_name;
     TessaryHeader m_header;
