@@ -7,6 +7,7 @@
 #include <FaceReordering.h>
 #include <FileSource.h>
 #include <LittleEndian.h>
+#include <PatchEncoder.h>
 #include <Tessary.h>
 
 #include <QFile>
@@ -92,7 +93,8 @@ private slots:
     void httpFileReadsTheSame()
     {
         REQUIRE_HTTP_FIXTURE(m_http);
-        const QString url = m_http.serve(HttpFixture::privateName("tessary", QStringLiteral("sample.tessary")), m_bytes);
+        const QString name = HttpFixture::privateName("tessary", QStringLiteral("sample.tessary"));
+        const QString url = m_http.serve(name, m_bytes);
         Tessary t;
         QSignalSpy ready(&t, &Tessary::ready);
         QVERIFY(t.open(url, true));
@@ -155,6 +157,40 @@ private slots:
             QCOMPARE(token->size, size);
             QVERIFY(token->data);
             QCOMPARE(loadedPatch(t, token), reordered(m_patches[i]));
+            QCOMPARE(t.unloadPatch(token), size);
+            QVERIFY(!token->data);
+        }
+    }
+
+    // A compressed patch comes back as the decoder rebuilds it, faces reordered
+    // like a raw patch's; unloading frees the decoded copy.
+    void compressedPatchLoadAndUnload()
+    {
+        std::vector<QByteArray> streams;
+        std::vector<tessary::EncodedPatch> encoded(m_patches.size());
+        for (size_t i = 0; i < m_patches.size(); ++i) {
+            tessary::PatchEncoder encoder;
+            QVERIFY2(encoder.encode(m_patches[i], encoded[i]), qPrintable(encoder.errorString()));
+            streams.push_back(encoded[i].stream);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("compressed.tessary"));
+        QString error;
+        QVERIFY2(writeSample(path, streams, &error, tessary::Signature::vertex(true, true), true), qPrintable(error));
+
+        Tessary t;
+        QVERIFY(t.open(path, true));
+        QVERIFY(t.compressed());
+        for (unsigned i = 0; i < m_patches.size(); ++i) {
+            TessaryToken *token = t.token(i);
+            const tessary::EncodedPatch &e = encoded[i];
+            const int nface = int(e.faces.size() / 3);
+            const int size = t.loadPatch(token);
+            QCOMPARE(size, 4 + e.nvert * 22 + nface * 6);
+            std::vector<quint16> faces = e.faces;
+            tessary::reorderFaces(faces.data(), nface, e.nvert, 24);
+            const RawPatch patch = loadedPatch(t, token);
+            QCOMPARE(patch.vertexCount(), e.nvert);
+            QCOMPARE(patch.faces, faces);
             QCOMPARE(t.unloadPatch(token), size);
             QVERIFY(!token->data);
         }

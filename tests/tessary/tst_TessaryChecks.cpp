@@ -91,7 +91,7 @@ private slots:
         QTest::newRow("huge index size") << setField(44, quint32(0xfffffff0u)) << "index size is too large";
         QTest::newRow("index size too small") << setField(44, quint32(4)) << "index size is too large or too small";
         QTest::newRow("index size mismatch")
-            << at([](QByteArray &b, const Layout &) { writeLE(b.data() + 44, readLE<quint32>(b.constData() + 44) - 8); })
+            << at([](QByteArray &b, const Layout &) { writeLE(b.data() + 44, readLE<quint32>(b.data() + 44) - 8); })
             << "does not match";
         QTest::newRow("huge node count")
             << at([](QByteArray &b, const Layout &l) { writeLE(b.data() + l.index, quint32(0x10000000u)); })
@@ -106,7 +106,10 @@ private slots:
             << at([](QByteArray &b, const Layout &l) { writeLE(b.data() + l.node(1) + 28, quint32(4)); })
             << "lie outside the reference list";
         QTest::newRow("node range reversed")
-            << at([](QByteArray &b, const Layout &l) { writeLE(b.data() + l.node(1) + 24, quint32(3)), writeLE(b.data() + l.node(1) + 28, quint32(2)); })
+            << at([](QByteArray &b, const Layout &l) {
+                   writeLE(b.data() + l.node(1) + 24, quint32(3));
+                   writeLE(b.data() + l.node(1) + 28, quint32(2));
+               })
             << "lie outside the reference list";
         QTest::newRow("child beyond the nodes")
             << at([](QByteArray &b, const Layout &l) { writeLE(b.data() + l.ref(2), quint32(3)); })
@@ -176,7 +179,8 @@ private slots:
         Tessary t;
         QVERIFY(t.open(path, true));
         TessaryToken *token = t.token(1);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("could not load patch 1 of .*: .*%1").arg(reason)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("could not load patch 1 of .*: .*%1").arg(reason)));
         QCOMPARE(t.loadPatch(token), -1);
         QVERIFY(!token->data);
         QCOMPARE(token->size, 0);

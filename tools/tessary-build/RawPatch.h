@@ -30,7 +30,8 @@ struct RawPatch {
     QByteArray toBytes() const;
     // Reads the raw layout of these signatures (Signature::vertex and ::face);
     // false for another layout or bytes that are not a valid patch.
-    static bool fromBytes(const char *data, qint64 size, const Signature &vertex, const Signature &face, RawPatch &patch);
+    static bool fromBytes(const char *data, qint64 size, const Signature &vertex, const Signature &face,
+                          RawPatch &patch);
 
     friend bool operator==(const RawPatch &a, const RawPatch &b)
     {

@@ -78,7 +78,7 @@ void Tessary::dataLoaded(char *mem, int size)
     else if (state == HeaderRequested)
         ok = readHeader(mem);
     else if (state == EntriesRequested)
-        ok = readEntries(mem);
+        readEntryTable(mem, m_header.entryCount, entries);
     else
         ok = readIndex(mem);
     source->drop(mem, offset, requested, false);
@@ -111,12 +111,6 @@ bool Tessary::readHeader(const char *mem)
     return true;
 }
 
-bool Tessary::readEntries(const char *mem)
-{
-    readEntryTable(mem, m_header.entryCount, entries);
-    return true;
-}
-
 bool Tessary::readIndex(const char *mem)
 {
     TessaryFault fault = tessary::readIndex(mem, m_header.indexSize, nodes, patches);
@@ -146,7 +140,8 @@ int Tessary::loadPatch(TessaryToken *token)
         return -1;
     const PatchEntry &entry = entries[token->entry];
     const auto refuse = [&](TessaryFault fault) {
-        qDebug().noquote() << QStringLiteral("could not load patch %1 of %2: %3").arg(token->entry).arg(m_name, faultMessage(fault));
+        qDebug().noquote()
+            << QStringLiteral("could not load patch %1 of %2: %3").arg(token->entry).arg(m_name, faultMessage(fault));
         return -1;
     };
     if (entry.size > quint32(std::numeric_limits<int>::max()))

@@ -71,7 +71,6 @@ private:
     void request(quint64 offset, int size);
     void fail(const QString &reason);
     bool readHeader(const char *mem);
-    bool readEntries(const char *mem);
     bool readIndex(const char *mem);
     // Gives back a patch buffer: decoded ones are ours, raw ones the source's.
     void releasePatch(char *data, const PatchEntry &entry);

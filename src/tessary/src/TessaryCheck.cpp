@@ -24,7 +24,8 @@ QString faultMessage(TessaryFault fault)
     case TessaryFault::None:
         return QStringLiteral("no fault");
     case TessaryFault::UnsupportedVertexLayout:
-        return QStringLiteral("the vertex layout is not 3 f32 positions with optional 3 s16 normals and 4 byte colours");
+        return QStringLiteral("the vertex layout is not 3 f32 positions with optional 3 s16 normals "
+                              "and 4 byte colours");
     case TessaryFault::UnsupportedFaceLayout:
         return QStringLiteral("the face layout is not 3 16-bit vertex indices");
     case TessaryFault::NoEntries:
