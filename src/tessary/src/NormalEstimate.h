@@ -13,7 +13,7 @@ namespace tessary {
 // when not zero.
 void estimateNormals(const char *positions, int nvert, const char *faces, int nface, float *estimates);
 
-// bits: the normal bits m (1 to 16), d = 2^(m - 1).
+// bits: the normal bits m (1 to 15), d = 2^(m - 1).
 // d * estimate, clamped to 1 - d .. d - 1; 0 for a NaN estimate.
 float normalPrediction(float estimate, int bits);
 // truncate((correction + prediction) * 32767 / d), kept within the s16 range.

@@ -24,7 +24,9 @@ constexpr quint32 wideLimit = 65536;
 constexpr quint32 narrowLimit = 20;
 constexpr int faceSymbols = 5;
 constexpr int magnitudeClasses = 18;
-constexpr int maxNormalBits = 16; // 2^16 symbols keep the model's total within a range step
+// A component model of 2^16 symbols would keep a total of 65537 after halving,
+// more than the smallest range, and a symbol could get no width.
+constexpr int maxNormalBits = 15;
 constexpr int maxColourBits = 8;
 
 char *reject(const char *why)
