@@ -122,7 +122,7 @@ private slots:
         const float away[3] = {1000.5f, -250.25f, 3.0f};
         QTest::newRow("grid") << PatchShapes::grid(20, 15) << quantisation(16) << -1;
         QTest::newRow("closed sphere") << PatchShapes::sphere(4, 5.0f, away) << quantisation(18) << -1;
-        QTest::newRow("most position bits") << PatchShapes::sphere(2, 1.0f, origin) << quantisation(21, 16) << -1;
+        QTest::newRow("most position bits") << PatchShapes::sphere(2, 1.0f, origin) << quantisation(21, 15) << -1;
         QTest::newRow("few normal bits") << PatchShapes::sphere(3, 2.0f, origin) << quantisation(14, 3) << -1;
         QTest::newRow("point patch") << PatchShapes::points(500) << quantisation(16) << -1;
         QTest::newRow("one point") << PatchShapes::points(1) << quantisation(12) << -1;
@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("part of a face") << broken << quantisation(16);
         QTest::newRow("22 position bits") << grid << quantisation(22);
         QTest::newRow("0 normal bits") << grid << quantisation(16, 0);
-        QTest::newRow("17 normal bits") << grid << quantisation(16, 17);
+        QTest::newRow("16 normal bits") << grid << quantisation(16, 16);
         QTest::newRow("9 colour bits") << grid << quantisation(16, 10, 9);
     }
 

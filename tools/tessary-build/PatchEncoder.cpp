@@ -15,7 +15,9 @@ namespace tessary {
 
 namespace {
 
-constexpr int maxNormalBits = 16;
+// A model of 2^16 symbols keeps a total above 65536 once it halves, which the
+// shortest range cannot split.
+constexpr int maxNormalBits = 15;
 constexpr int maxColourBits = 8;
 constexpr quint32 narrowLimit = 20;
 constexpr int maxCount = 0xffff;

@@ -17,7 +17,7 @@ namespace tessary {
 
 struct PatchQuantisation {
     int positionBits = 16; // per axis, 0 to 21
-    int normalBits = 10; // 1 to 16
+    int normalBits = 10; // 1 to 15
     std::array<int, 3> colourBits{8, 8, 8}; // red, green, blue: 0 to 8
 };
 
