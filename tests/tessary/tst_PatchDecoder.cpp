@@ -321,14 +321,18 @@ private slots:
             QCOMPARE(model.frequency(s), frequencies[s]);
             QCOMPARE(model.start(s), start);
             quint32 foundStart = 0, foundFrequency = 0;
-            QCOMPARE(model.find(start, foundStart, foundFrequency), s);
-            QCOMPARE(model.find(start + frequencies[s] - 1, foundStart, foundFrequency), s);
+            QCOMPARE(model.find(start, 1, foundStart, foundFrequency), s);
+            QCOMPARE(model.find(start + frequencies[s] - 1, 1, foundStart, foundFrequency), s);
+            // Offsets in units of 3: the symbol's range is 3 start .. 3 (start + frequency) - 1.
+            QCOMPARE(model.find(3 * start, 3, foundStart, foundFrequency), s);
+            QCOMPARE(model.find(3 * (start + frequencies[s]) - 1, 3, foundStart, foundFrequency), s);
             QCOMPARE(foundStart, start);
             QCOMPARE(foundFrequency, frequencies[s]);
             start += frequencies[s];
         }
         quint32 unused = 0;
-        QCOMPARE(model.find(total, unused, unused), -1);
+        QCOMPARE(model.find(total, 1, unused, unused), -1);
+        QCOMPARE(model.find(3 * total, 3, unused, unused), -1);
     }
 
     // A model with more symbols than its limit halves at every update, so no

@@ -30,15 +30,17 @@ public:
         return sum;
     }
 
-    // The decoder's side: the symbol whose range start .. start + frequency - 1
-    // holds count, or -1 when count is not below the total.
-    int find(quint32 count, quint32 &start, quint32 &frequency) const
+    // The decoder's side: the symbol whose range start .. start + frequency - 1,
+    // scaled by unit, holds offset; -1 when offset is not below total * unit.
+    // Comparing against multiples of the unit spares the decoder a division
+    // (floor(offset / unit) < c exactly when offset < c * unit).
+    int find(quint32 offset, quint32 unit, quint32 &start, quint32 &frequency) const
     {
         quint32 sum = 0;
         const int n = symbols();
         for (int i = 0; i < n; ++i) {
             const quint32 f = m_freq[size_t(i)];
-            if (count < sum + f) {
+            if (offset < (sum + f) * unit) {
                 start = sum;
                 frequency = f;
                 return i;

@@ -43,9 +43,8 @@ public:
         if (m_failed)
             return 0;
         m_range /= model.total();
-        const quint32 count = (m_code - m_low) / m_range;
         quint32 start = 0, frequency = 0;
-        const int symbol = model.find(count, start, frequency);
+        const int symbol = model.find(m_code - m_low, m_range, start, frequency);
         if (symbol < 0)
             return int(fail());
         narrow(start, start + frequency);
