@@ -3,6 +3,7 @@
 #include "FrequencyModel.h"
 #include "LittleEndian.h"
 #include "NormalEstimate.h"
+#include "PatchStream.h"
 #include "PositionCode.h"
 #include "RangeDecoder.h"
 #include "Signature.h"
@@ -17,17 +18,9 @@
 
 namespace tessary {
 
-namespace {
+using namespace patchstream;
 
-// Models that adapt slowly, and the colour and sign models that halve early.
-constexpr quint32 wideLimit = 65536;
-constexpr quint32 narrowLimit = 20;
-constexpr int faceSymbols = 5;
-constexpr int magnitudeClasses = 18;
-// A component model of 2^16 symbols would keep a total of 65537 after halving,
-// more than the smallest range, and a symbol could get no width.
-constexpr int maxNormalBits = 15;
-constexpr int maxColourBits = 8;
+namespace {
 
 char *reject(const char *why)
 {
@@ -102,7 +95,7 @@ const char *readHeader(RangeDecoder &decoder, const Signature &vertex, StreamHea
 bool decodePositionCodes(RangeDecoder &decoder, int bits, int nvert, std::vector<quint64> &codes)
 {
     const int codeBits = 3 * bits;
-    std::vector<FrequencyModel> models(size_t(codeBits + 1), FrequencyModel(3, wideLimit));
+    std::vector<FrequencyModel> models(size_t(codeBits + 1), FrequencyModel(positionSymbols, wideLimit));
     codes.reserve(size_t(nvert));
     int branches[3 * maxPositionBits]; // bit positions still to take their 1 branch
     int depth = 0;
@@ -290,7 +283,7 @@ void decodeNormals(RangeDecoder &decoder, int bits, int nvert, const char *posit
             const qint32 correction = zigzagValue(quint32(decoder.decodeSymbol(corrections)));
             writeLE<qint16>(normals + 6 * v + 2 * k, normalComponent(correction, prediction, bits));
         }
-    FrequencyModel signs(2, narrowLimit);
+    FrequencyModel signs(signSymbols, narrowLimit);
     for (int v = 0; v < nvert; ++v) {
         const qint16 x = readLE<qint16>(normals + 6 * v);
         const qint16 y = readLE<qint16>(normals + 6 * v + 2);

@@ -1,0 +1,27 @@
+#pragma once
+// The models of a compressed patch stream, shared by the encoder and the
+// decoder: symbol counts, the totals at which counts halve, and the largest
+// bit counts a stream header may give.
+#include <QtGlobal>
+
+namespace tessary {
+
+namespace patchstream {
+
+// Most models adapt slowly; the colour and sign models halve early.
+constexpr quint32 wideLimit = 65536;
+constexpr quint32 narrowLimit = 20;
+
+constexpr int positionSymbols = 3; // only 0, only 1, both branches
+constexpr int faceSymbols = 5;
+constexpr int magnitudeClasses = 18;
+constexpr int signSymbols = 2;
+
+// A normal component model of 2^16 symbols would keep a total of 65537 after
+// halving, more than the shortest range, and a symbol could get no width.
+constexpr int maxNormalBits = 15;
+constexpr int maxColourBits = 8;
+
+}
+
+}
