@@ -220,6 +220,17 @@ private slots:
         QCOMPARE(d.size, 0);
     }
 
+    // A negative size reads nothing.
+    void negativeSize()
+    {
+        const QByteArray stream = handStream(QStringLiteral("one_triangle.txt")).stream;
+        expectRefusal(QString::fromLatin1(brokenStream));
+        int patchSize = -1;
+        QVERIFY(!tessary::decodePatch(stream.constData(), -1, Signature::vertex(true, false), Signature::face(),
+                                      patchSize));
+        QCOMPARE(patchSize, 0);
+    }
+
     void invalidStreams_data()
     {
         QTest::addColumn<QByteArray>("stream");

@@ -298,7 +298,7 @@ char *decodePatch(const char *stream, int size, const Signature &vertex, const S
     patchSize = 0;
     if (!vertex.isDrawableVertex() || !face.isDrawableFace())
         return reject("the decoder cannot fill the file's vertex or face layout");
-    RangeDecoder decoder(stream, size);
+    RangeDecoder decoder(stream, std::max(size, 0));
     const int nvert = int(decoder.decodeUniform(65536));
     const int nface = int(decoder.decodeUniform(65536));
     if (decoder.failed())
