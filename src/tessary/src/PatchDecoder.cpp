@@ -130,7 +130,8 @@ void writePositions(const std::vector<quint64> &codes, const StreamHeader &heade
     }
 }
 
-// Per channel, the running sum of signed steps, scaled from its bits to a byte.
+// Per channel, the running sum of signed steps, scaled from its bits to a byte
+// of which only the low 8 bits are kept (so a channel of 0 bits is all 0).
 void decodeColours(RangeDecoder &decoder, const int bits[3], int nvert, char *colours)
 {
     for (int channel = 0; channel < 3; ++channel) {
