@@ -147,14 +147,6 @@ void decodeColours(RangeDecoder &decoder, const int bits[3], int nvert, char *co
         colours[4 * v + 3] = char(255);
 }
 
-struct FrontEdge {
-    quint16 a;
-    quint16 b;
-    quint32 previous;
-    quint32 next;
-    bool processed;
-};
-
 class FaceDecoder {
 public:
     FaceDecoder(RangeDecoder &decoder, int nvert, int nface, char *faces)

@@ -22,6 +22,16 @@ constexpr int signSymbols = 2;
 constexpr int maxNormalBits = 15;
 constexpr int maxColourBits = 8;
 
+// One edge of the face coder's front: its two vertices, its neighbours on the
+// front (indices into the front) and whether it has been dealt with.
+struct FrontEdge {
+    quint16 a;
+    quint16 b;
+    quint32 previous;
+    quint32 next;
+    bool processed;
+};
+
 }
 
 }
