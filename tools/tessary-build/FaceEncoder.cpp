@@ -15,8 +15,8 @@ void FaceEncoder::encode(RangeEncoder &encoder, const quint16 *faces, int nface,
 {
     m_faces = faces;
     m_nface = nface;
-    m_symbols = FrequencyModel(FaceStatistics::edgeSymbolCount, RangeEncoder::wideLimit);
-    m_magnitudes = FrequencyModel(RangeEncoder::magnitudeClasses, RangeEncoder::wideLimit);
+    m_symbols = FrequencyModel(patchstream::faceSymbols, patchstream::wideLimit);
+    m_magnitudes = FrequencyModel(patchstream::magnitudeClasses, patchstream::wideLimit);
     m_statistics = {};
     m_sent.assign(size_t(nface), false);
     m_unsentFrom = 0;
@@ -119,12 +119,12 @@ void FaceEncoder::startComponent(RangeEncoder &encoder, std::vector<quint16> &de
 // copied as they are when the edge comes up.
 void FaceEncoder::extend(RangeEncoder &encoder, quint32 at, std::vector<quint16> &decoded)
 {
-    const FrontEdge e = m_front[at];
+    const patchstream::FrontEdge e = m_front[at];
     if (e.processed)
         return;
     m_front[at].processed = true;
-    const FrontEdge left = m_front[e.previous];
-    const FrontEdge right = m_front[e.next];
+    const patchstream::FrontEdge left = m_front[e.previous];
+    const patchstream::FrontEdge right = m_front[e.next];
     // The decoder writes (b, a, v): the face across the edge runs b -> a.
     quint16 v = 0;
     const int face = findFace(e.b, e.a, v);

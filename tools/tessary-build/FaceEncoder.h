@@ -8,6 +8,7 @@
 #include "RangeEncoder.h"
 
 #include <FrequencyModel.h>
+#include <PatchStream.h>
 
 #include <QtGlobal>
 
@@ -17,7 +18,7 @@
 namespace tessary {
 
 struct FaceStatistics {
-    static constexpr int edgeSymbolCount = 5;
+    static constexpr int edgeSymbolCount = patchstream::faceSymbols;
     // How often each edge symbol was sent: 0 new vertex, 1 previous edge,
     // 2 next edge, 3 both, 4 border.
     std::array<int, edgeSymbolCount> edgeSymbols{};
@@ -34,14 +35,6 @@ public:
     const FaceStatistics &statistics() const { return m_statistics; }
 
 private:
-    struct FrontEdge {
-        quint16 a;
-        quint16 b;
-        quint32 previous;
-        quint32 next;
-        bool processed;
-    };
-
     void buildCorners(int nvert);
     void send(int face, std::vector<quint16> &decoded, quint16 x, quint16 y, quint16 z);
     int findFace(quint16 from, quint16 to, quint16 &third) const;
@@ -59,9 +52,9 @@ private:
     std::vector<quint32> m_slot; // where each corner sits in m_corners
     std::vector<bool> m_sent;
     int m_unsentFrom = 0;
-    std::vector<FrontEdge> m_front;
-    FrequencyModel m_symbols{FaceStatistics::edgeSymbolCount, RangeEncoder::wideLimit};
-    FrequencyModel m_magnitudes{RangeEncoder::magnitudeClasses, RangeEncoder::wideLimit};
+    std::vector<patchstream::FrontEdge> m_front;
+    FrequencyModel m_symbols{patchstream::faceSymbols, patchstream::wideLimit};
+    FrequencyModel m_magnitudes{patchstream::magnitudeClasses, patchstream::wideLimit};
     FaceStatistics m_statistics;
 };
 

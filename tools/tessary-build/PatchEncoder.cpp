@@ -4,6 +4,7 @@
 
 #include <LittleEndian.h>
 #include <NormalEstimate.h>
+#include <PatchStream.h>
 #include <PositionCode.h>
 #include <Zigzag.h>
 
@@ -15,11 +16,6 @@ namespace tessary {
 
 namespace {
 
-// A model of 2^16 symbols keeps a total above 65536 once it halves, which the
-// shortest range cannot split.
-constexpr int maxNormalBits = 15;
-constexpr int maxColourBits = 8;
-constexpr quint32 narrowLimit = 20;
 constexpr int maxCount = 0xffff;
 // The decoder turns the anchor into an f32; keeping it (and anchor + 2) within
 // 24 bits keeps the cube's corners exact. Exponents stay where 2^e is a normal
@@ -102,10 +98,10 @@ bool PatchEncoder::check(const RawPatch &patch)
     const PatchQuantisation &q = m_quantisation;
     if (q.positionBits < 0 || q.positionBits > maxPositionBits)
         return fail(QStringLiteral("position bits must be 0 to %1").arg(maxPositionBits));
-    if (q.normalBits < 1 || q.normalBits > maxNormalBits)
-        return fail(QStringLiteral("normal bits must be 1 to %1").arg(maxNormalBits));
-    if (std::any_of(q.colourBits.begin(), q.colourBits.end(), [](int b) { return b < 0 || b > maxColourBits; }))
-        return fail(QStringLiteral("colour bits must be 0 to %1").arg(maxColourBits));
+    if (q.normalBits < 1 || q.normalBits > patchstream::maxNormalBits)
+        return fail(QStringLiteral("normal bits must be 1 to %1").arg(patchstream::maxNormalBits));
+    if (std::any_of(q.colourBits.begin(), q.colourBits.end(), [](int b) { return b < 0 || b > patchstream::maxColourBits; }))
+        return fail(QStringLiteral("colour bits must be 0 to %1").arg(patchstream::maxColourBits));
     const int nvert = patch.vertexCount();
     if (patch.positions.size() % 3 != 0)
         return fail(QStringLiteral("the positions do not come in threes"));
@@ -141,7 +137,7 @@ bool PatchEncoder::encode(const RawPatch &patch, EncodedPatch &out)
     RangeEncoder encoder(out.stream);
     encodeHeader(encoder, out, nface);
     const int codeBits = 3 * m_quantisation.positionBits;
-    m_bitModels.assign(size_t(codeBits) + 1, FrequencyModel(3, RangeEncoder::wideLimit));
+    m_bitModels.assign(size_t(codeBits) + 1, FrequencyModel(patchstream::positionSymbols, patchstream::wideLimit));
     encodeTrie(encoder, m_codes.data(), out.nvert, codeBits - 1);
     if (patch.hasColours())
         encodeColours(encoder, patch);
@@ -232,10 +228,10 @@ void PatchEncoder::encodeColours(RangeEncoder &encoder, const RawPatch &patch) c
 {
     for (int channel = 0; channel < 3; ++channel) {
         const int bits = m_quantisation.colourBits[size_t(channel)];
-        FrequencyModel steps(4 << bits, narrowLimit);
+        FrequencyModel steps(4 << bits, patchstream::narrowLimit);
         qint32 previous = 0;
         for (const quint32 v : m_representative) {
-            const qint32 value = patch.colours[4 * size_t(v) + size_t(channel)] >> (maxColourBits - bits);
+            const qint32 value = patch.colours[4 * size_t(v) + size_t(channel)] >> (patchstream::maxColourBits - bits);
             encoder.encodeSymbol(steps, int(zigzagSymbol(value - previous)));
             previous = value;
         }
@@ -260,14 +256,14 @@ void PatchEncoder::encodeNormals(RangeEncoder &encoder, const RawPatch &patch, c
     m_estimates.resize(size_t(3) * size_t(nvert));
     estimateNormals(m_positionBytes.data(), nvert, m_faceBytes.data(), nface, m_estimates.data());
 
-    FrequencyModel corrections(2 << (bits - 1), RangeEncoder::wideLimit);
+    FrequencyModel corrections(2 << (bits - 1), patchstream::wideLimit);
     for (int k = 0; k < 2; ++k)
         for (int v = 0; v < nvert; ++v) {
             const float prediction = normalPrediction(m_estimates[size_t(3 * v + k)], bits);
             const qint16 target = patch.normals[3 * size_t(m_representative[size_t(v)]) + size_t(k)];
             encoder.encodeSymbol(corrections, int(zigzagSymbol(bestCorrection(target, prediction, bits))));
         }
-    FrequencyModel signs(2, narrowLimit);
+    FrequencyModel signs(patchstream::signSymbols, patchstream::narrowLimit);
     for (const quint32 v : m_representative)
         encoder.encodeSymbol(signs, patch.normals[3 * size_t(v) + 2] < 0 ? 0 : 1);
 }

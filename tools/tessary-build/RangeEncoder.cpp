@@ -1,5 +1,6 @@
 #include "RangeEncoder.h"
 
+#include <PatchStream.h>
 #include <Zigzag.h>
 
 #include <QtAlgorithms>
@@ -38,7 +39,7 @@ void RangeEncoder::encodeIndex(FrequencyModel &magnitudes, qint32 value, qint32 
     }
     // Class k holds 2^(k - 1) .. 2^k - 1.
     const int k = 32 - qCountLeadingZeroBits(z);
-    Q_ASSERT(k < magnitudeClasses);
+    Q_ASSERT(k < patchstream::magnitudeClasses);
     const quint32 base = quint32(1) << (k - 1);
     encodeSymbol(magnitudes, k);
     encodeUniform(z - base, base);

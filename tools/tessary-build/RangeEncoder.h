@@ -12,11 +12,6 @@ namespace tessary {
 
 class RangeEncoder {
 public:
-    // Classes of the index magnitude model, and the limit of the models that
-    // adapt slowly.
-    static constexpr int magnitudeClasses = 18;
-    static constexpr quint32 wideLimit = 65536;
-
     // The stream is appended to out.
     explicit RangeEncoder(QByteArray &out) : m_out(out) {}
 
