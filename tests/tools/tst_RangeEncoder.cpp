@@ -12,7 +12,7 @@ using namespace tessary;
 
 namespace {
 
-struct ModelSpec {
+struct ModelShape {
     int symbols;
     quint32 limit;
 };
@@ -26,15 +26,15 @@ struct Step {
 };
 
 struct Script {
-    std::vector<ModelSpec> models;
+    std::vector<ModelShape> models;
     std::vector<Step> steps;
 };
 
 std::vector<FrequencyModel> makeModels(const Script &script)
 {
     std::vector<FrequencyModel> models;
-    for (const ModelSpec &spec : script.models)
-        models.emplace_back(spec.symbols, spec.limit);
+    for (const ModelShape &shape : script.models)
+        models.emplace_back(shape.symbols, shape.limit);
     return models;
 }
 
