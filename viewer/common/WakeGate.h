@@ -4,19 +4,44 @@
 // Opening and closing never block; only wait() does, while the gate is not open.
 #include <QMutex>
 #include <QSemaphore>
+#include <QThread>
 
 class WakeGate {
 public:
     // Closed becomes open; open and locked stay as they are.
-    void open();
+    void open()
+    {
+        if (closedPermit.tryAcquire())
+            openPermit.release();
+    }
     // Open becomes closed; returns whether the gate was open.
-    bool close();
+    bool close()
+    {
+        if (!openPermit.tryAcquire())
+            return false;
+        closedPermit.release();
+        return true;
+    }
     // Blocks until the gate is open and leaves it open.
-    void wait();
+    void wait()
+    {
+        openPermit.acquire();
+        openPermit.release();
+    }
     // Any state becomes locked. Never returns on a locked gate.
-    void lock();
+    void lock()
+    {
+        // Both permits can be missing only for the instant another thread is
+        // between the two halves of open() or wait().
+        while (!openPermit.tryAcquire() && !closedPermit.tryAcquire())
+            QThread::yieldCurrentThread();
+    }
     // Locked becomes open.
-    void unlock();
+    void unlock()
+    {
+        closedPermit.release();
+        open();
+    }
 
     // Held by the consuming worker for a whole step, so that a pause can wait
     // for the step in progress and keep the next one from starting.
