@@ -1,0 +1,178 @@
+#include "SampleGenerator.h"
+
+#include "DdsChainWriter.h"
+#include "IndexWriter.h"
+#include "NvmWriter.h"
+#include "ObservedPoints.h"
+#include "SampleGeoFrame.h"
+#include "SamplePlace.h"
+#include "SoftwareRenderer.h"
+#include "TessaryBuilder.h"
+
+#include <wrap/ply/export_PLY.h>
+
+#include <QDir>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double sky[3] = {0.62, 0.74, 0.86};
+// How many of the first ground photos also get a DDS copy.
+constexpr size_t ddsPhotos = 3;
+// The minimap looks down from this high, far enough for buildings to lean little.
+constexpr double mapHeight = 400.0;
+constexpr int mapSize = 512;
+
+bool writePly(const tessary::InputModel &mesh, const QString &path, QString &error)
+{
+    korm::ply::MeshView view;
+    view.vertexCount = mesh.positions.size();
+    view.position = {mesh.positions.data(), sizeof(korm::Point3f)};
+    view.color = {mesh.colours.data(), sizeof(mesh.colours[0])};
+    // Signed and unsigned forms of one integer type may alias.
+    view.faces = reinterpret_cast<const std::int32_t *>(mesh.faces.data());
+    view.faceCount = mesh.faceCount();
+    if (korm::ply::export_PLY(path, view, korm::ply::Coord | korm::ply::Color, true) != korm::ply::Ok) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool savePicture(const QImage &image, const QString &path, QString &error)
+{
+    if (!image.save(path, "JPEG", 90)) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+IndexCollection collectionOf(const std::vector<SamplePhoto> &photos, int which)
+{
+    IndexCollection collection;
+    for (const SamplePhoto &photo : photos) {
+        if (photo.collection != which)
+            continue;
+        const korm::Point3d &at = photo.camera.viewpoint;
+        collection.shots.push_back({QStringLiteral("./") + SampleGenerator::photoPath(photo),
+                                    QStringLiteral("./") + SampleGenerator::thumbnailPath(photo), photo.depth,
+                                    SampleGeoFrame::longitudeText(at), SampleGeoFrame::latitudeText(at),
+                                    SampleGeoFrame::altitudeText(at), photo.time, photo.camera});
+    }
+    return collection;
+}
+
+// The oblique flight was calibrated in its own frame: turned 30 degrees about
+// the vertical, at half scale and shifted.
+korm::Matrix44d obliqueFrame()
+{
+    const double angle = 30.0 * 3.141592653589793 / 180.0, scale = 2.0;
+    korm::Matrix44d m;
+    m(0, 0) = scale * std::cos(angle);
+    m(0, 2) = scale * std::sin(angle);
+    m(2, 0) = -scale * std::sin(angle);
+    m(2, 2) = scale * std::cos(angle);
+    m(1, 1) = scale;
+    m(0, 3) = 12.5;
+    m(1, 3) = -3.0;
+    m(2, 3) = 7.25;
+    return m;
+}
+
+}
+
+SampleCameraCounts SampleGenerator::cameraCounts(bool small)
+{
+    SampleCameraCounts counts;
+    if (small) {
+        counts.ground = 8;
+        counts.oblique = 4;
+        counts.width = 320;
+        counts.height = 240;
+    }
+    return counts;
+}
+
+SampleGenerator::SampleGenerator(const SampleOptions &options)
+    : m_options(options), m_cameras(options.seed, cameraCounts(options.small))
+{
+}
+
+bool SampleGenerator::run(const QString &folder, QString &error)
+{
+    const QDir out(folder);
+    if (!out.mkpath(QStringLiteral("photos")) || !out.mkpath(QStringLiteral("thumbs"))) {
+        error = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    const SamplePlace place(m_options.seed, cellSize());
+    const tessary::InputModel &mesh = place.mesh();
+    if (!writePly(mesh, out.filePath(QStringLiteral("sample.ply")), error))
+        return false;
+
+    const std::vector<SamplePhoto> &photos = m_cameras.photos();
+    const SampleCameraCounts counts = cameraCounts(m_options.small);
+    ObservedPoints observed(mesh, m_options.small ? 3000 : 40000, m_options.seed);
+    const QRgb background = qRgb(int(sky[0] * 255), int(sky[1] * 255), int(sky[2] * 255));
+    SoftwareRenderer renderer(counts.width, counts.height, background);
+    std::vector<NvmPhoto> nvmPhotos;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        const SamplePhoto &photo = photos[i];
+        renderer.render(mesh, photo.camera);
+        const QImage thumbnail =
+            renderer.image().scaled(counts.width / 4, counts.height / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!savePicture(renderer.image(), out.filePath(photoPath(photo)), error)
+            || !savePicture(thumbnail, out.filePath(thumbnailPath(photo)), error))
+            return false;
+        if (i < ddsPhotos && !writeDxt1Chain(renderer.image(), out.filePath(QStringLiteral("photos/") + photo.name + QStringLiteral(".dds")), error))
+            return false;
+        observed.observe(int(i), renderer, photo.camera);
+        nvmPhotos.push_back({photoPath(photo), photo.camera});
+    }
+
+    // The minimap: straight down over the square, north at the top.
+    const double reach = SamplePlace::halfExtent + 2;
+    const double mapFocal = mapHeight * (mapSize / 2) / reach;
+    SoftwareRenderer mapRenderer(mapSize, mapSize, background);
+    mapRenderer.render(mesh, SampleCameras::lookDown({0, 0, 0}, mapHeight, mapFocal, mapSize, mapSize));
+    if (!savePicture(mapRenderer.image(), out.filePath(QStringLiteral("map.jpg")), error))
+        return false;
+
+    if (!writeNvm(out.filePath(QStringLiteral("sample.nvm")), nvmPhotos, observed.points(), error))
+        return false;
+
+    SampleIndex index;
+    index.model = QStringLiteral("./sample.ply");
+    index.transform = SampleGeoFrame::modelTransform();
+    index.metricOffset = SampleGeoFrame::metricOffset();
+    index.mapName = QStringLiteral("./map.jpg");
+    index.mapTopCorner = SampleGeoFrame::toMetric({-reach, 0, -reach});
+    index.mapBottomCorner = SampleGeoFrame::toMetric({reach, 0, reach});
+    index.startCamera = photos.front().camera;
+    std::copy(std::begin(sky), std::end(sky), index.background);
+    IndexCollection ground = collectionOf(photos, 0);
+    ground.name = QStringLiteral("Ground level");
+    ground.shotColor[2] = 0.4;
+    IndexCollection oblique = collectionOf(photos, 1);
+    oblique.name = QStringLiteral("Oblique flight");
+    oblique.topBar = true;
+    oblique.shotColor[0] = 0.4;
+    oblique.shotFrame = obliqueFrame();
+    index.collections = {ground, oblique};
+    if (!writeIndex(index, out.filePath(QStringLiteral("sample.qdx")), error))
+        return false;
+    index.model = QStringLiteral("./sample.tessary");
+    if (!writeIndex(index, out.filePath(QStringLiteral("sample-tessary.qdx")), error))
+        return false;
+
+    tessary::BuildSummary summary;
+    tessary::BuildOptions options;
+    if (!tessary::buildTessary(mesh, out.filePath(QStringLiteral("sample.tessary")), options, summary, error))
+        return false;
+    options.compress = true;
+    return tessary::buildTessary(mesh, out.filePath(QStringLiteral("sample-compressed.tessary")), options, summary,
+                                 error);
+}
