@@ -1,0 +1,44 @@
+// The make-sample program's command line: a malformed one prints the usage,
+// exits with 2 and writes nothing.
+#include "TestRegistry.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_makeSample : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badArguments_data();
+    void badArguments();
+};
+
+void tst_makeSample::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("seed without value") << QStringList{"out", "--seed"};
+    QTest::newRow("seed not a number") << QStringList{"out", "--seed", "12x"};
+    QTest::newRow("negative seed") << QStringList{"out", "--seed", "-3"};
+    QTest::newRow("unknown option") << QStringList{"out", "--big"};
+    QTest::newRow("two folders") << QStringList{"out", "other"};
+}
+
+void tst_makeSample::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(MAKE_SAMPLE_PATH), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().startsWith("usage: make-sample <output-folder>"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TORVEX_REGISTER_TEST(tst_makeSample);
+#include "tst_makeSample.moc"
