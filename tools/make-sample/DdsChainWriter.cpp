@@ -1,5 +1,7 @@
 #include "DdsChainWriter.h"
 
+#include "LittleEndian.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
@@ -18,16 +20,10 @@ constexpr quint32 mipmapCountFlag = 0x20000;
 constexpr quint32 complexCaps = 0x8;
 constexpr quint32 mipmapCaps = 0x400000;
 
-quint32 readLittle32(const QByteArray &bytes, int at)
+// Sets flag bits in a 32-bit header field.
+void addFlags(QByteArray &header, int at, quint32 flags)
 {
-    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16
-           | quint32(quint8(bytes[at + 3])) << 24;
-}
-
-void writeLittle32(QByteArray &bytes, int at, quint32 value)
-{
-    for (int k = 0; k < 4; ++k)
-        bytes[at + k] = char(value >> (8 * k));
+    tessary::writeLE<quint32>(header.data() + at, tessary::readLE<quint32>(header.constData() + at) | flags);
 }
 
 qint64 dxt1Bytes(int width, int height) { return qint64((width + 3) / 4) * ((height + 3) / 4) * 8; }
@@ -88,9 +84,9 @@ bool writeDxt1Chain(const QImage &image, const QString &path, QString &error)
             return false;
         chain += k == 0 ? dds : dds.mid(headerBytes);
     }
-    writeLittle32(chain, flagsOffset, readLittle32(chain, flagsOffset) | mipmapCountFlag);
-    writeLittle32(chain, mipmapCountOffset, quint32(levels));
-    writeLittle32(chain, capsOffset, readLittle32(chain, capsOffset) | complexCaps | mipmapCaps);
+    addFlags(chain, flagsOffset, mipmapCountFlag);
+    tessary::writeLE<quint32>(chain.data() + mipmapCountOffset, quint32(levels));
+    addFlags(chain, capsOffset, complexCaps | mipmapCaps);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(chain) != chain.size() || !file.commit()) {
         error = QStringLiteral("cannot write %1").arg(path);
