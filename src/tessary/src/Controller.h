@@ -1,0 +1,81 @@
+#pragma once
+// The patch pipeline of the process: the request queue, the RAM and GPU
+// stages with their worker threads, the two walks, and the frame-rate loop
+// that adapts their target error. Everything but the stage threads runs on
+// the GUI thread, which owns the GL context.
+#include "GpuCache.h"
+#include "Prioritizer.h"
+#include "RamCache.h"
+#include "Renderer.h"
+#include "TessaryToken.h"
+
+#include <CacheChain.h>
+
+#include <QtGlobal>
+
+#include <vector>
+
+namespace tessary {
+
+class Tessary;
+
+class Controller {
+public:
+    static constexpr int queueLength = 300;
+    static constexpr quint64 ramBudget = 256000000;
+    static constexpr quint64 gpuBudget = 128000000;
+
+    // The process's controller, created on first call and destroyed at exit.
+    static Controller &instance();
+    // The process's controller while it exists; null before the first
+    // instance() call and once destroyed.
+    static Controller *existing();
+
+    // A controller of its own; its threads run only after start().
+    Controller();
+    // Stops the threads, if they run, and flushes the stages from the GPU down.
+    ~Controller();
+    Controller(const Controller &) = delete;
+    Controller &operator=(const Controller &) = delete;
+
+    // Starts the stage threads; later calls do nothing.
+    void start();
+    // Adapts the target error to the frame rate, advances the frame and
+    // deletes the GL buffers the GPU stage released.
+    void beginFrame();
+    // The same with the time given, in milliseconds on a steady clock.
+    void beginFrame(qint64 now);
+    // With push, queues the new requests; then every level takes over the
+    // next priorities and its worker wakes.
+    void endFrame(bool push);
+    // Takes every token of a model that is going away out of the queue and
+    // the stages, freeing its patches; their GL buffers are deleted at the
+    // next beginFrame. Afterwards no thread touches the model or its tokens.
+    void forget(Tessary *tessary);
+
+    std::vector<TessaryToken *> requests;
+    RamCache ram{ramBudget};
+    GpuCache gpu{gpuBudget};
+    Renderer renderer;
+    Prioritizer prioritizer{requests};
+    int frame = 0;
+    float fps = 0;
+    float targetFps = 30;
+    float error = 0;
+    qint64 lastTime = 0;
+    bool started = false;
+
+private:
+    void deleteReleasedBuffers();
+
+    // Destroyed first: stopping and flushing needs the stages.
+    CacheChain<TessaryToken> chain;
+    // GL buffers of forgotten tokens, deleted at the next beginFrame.
+    std::vector<unsigned> orphanBuffers;
+
+public:
+    // Head of the chain.
+    Provider<TessaryToken> &provider = chain.provider;
+};
+
+}
