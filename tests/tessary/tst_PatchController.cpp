@@ -1,0 +1,161 @@
+// The patch pipeline's controller without GL: the frame-rate loop, the hand-over
+// of requests, and a model taken out of running stages.
+#include "TessarySamples.h"
+#include "TestRegistry.h"
+
+#include <Controller.h>
+#include <Tessary.h>
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using tessary::Controller;
+using tessary::Tessary;
+using tessary::TessaryToken;
+
+namespace {
+
+// Requests every patch of the model, as a prioritizer reaching them all would.
+void requestAll(Controller &controller, Tessary &t, int frame)
+{
+    for (quint32 e = 0; e < t.entries.size(); ++e) {
+        TessaryToken *token = t.token(e);
+        token->nextPriority = {float(e + 1), frame};
+        if (token->state.testAndSetOrdered(-3, -1))
+            controller.requests.push_back(token);
+    }
+    controller.endFrame(true);
+}
+
+bool allOnGpu(const Tessary &t)
+{
+    for (const TessaryToken *token : t.tokens)
+        if (!token || token->state.loadAcquire() != 0)
+            return false;
+    return !t.tokens.empty();
+}
+
+}
+
+class TestPatchController : public QObject {
+    Q_OBJECT
+private slots:
+    // The first frame sets the floor 1.0; 10 frames per second then raise the
+    // error by 1.2 a frame; 100 frames per second lower it by 0.8 down to 1.0.
+    void adaptiveError()
+    {
+        Controller controller;
+        QCOMPARE(controller.renderer.targetError, 4.0f);
+        QCOMPARE(controller.prioritizer.targetError, 4.0f);
+        qint64 now = 1000;
+        controller.beginFrame(now);
+        QCOMPARE(controller.error, 1.0f);
+        QCOMPARE(controller.frame, 1);
+        float expected = 1;
+        for (int i = 0; i < 10; ++i) {
+            controller.beginFrame(now += 100);
+            expected *= 1.2f;
+            QVERIFY(controller.fps < 25);
+            QCOMPARE(controller.error, expected);
+            QCOMPARE(controller.renderer.targetError, expected);
+            QCOMPARE(controller.prioritizer.targetError, expected);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const float before = controller.error;
+            controller.beginFrame(now += 10);
+            QVERIFY(controller.error >= 1.0f);
+            if (controller.fps > 35)
+                QCOMPARE(controller.error, std::max(before * 0.8f, 1.0f));
+        }
+        QCOMPARE(controller.error, 1.0f);
+        QCOMPARE(controller.frame, 71);
+        QCOMPARE(controller.prioritizer.frame, 71);
+    }
+
+    // Near the target rate nothing changes.
+    void steadyRateKeepsError()
+    {
+        Controller controller;
+        controller.fps = 30;
+        controller.error = 3;
+        controller.lastTime = 1000;
+        controller.beginFrame(1033);
+        QCOMPARE(controller.error, 3.0f);
+        QCOMPARE(controller.renderer.targetError, 4.0f);
+    }
+
+    void endFrameQueuesRequests()
+    {
+        Tessary t;
+        t.entries.resize(2);
+        Controller controller;
+        TessaryToken *token = t.token(1);
+        token->state.storeRelaxed(-1);
+        token->nextPriority = {7, 1};
+        controller.requests.push_back(token);
+        controller.endFrame(false);
+        QCOMPARE(controller.requests.size(), std::size_t(1));
+        QVERIFY(controller.provider.heap.empty());
+        controller.endFrame(true);
+        QVERIFY(controller.requests.empty());
+        QCOMPARE(controller.provider.heap.size(), std::size_t(1));
+        QCOMPARE(token->priority.value, 7.0f);
+    }
+
+    // A model forgotten while its patches load, or once they are all on the
+    // GPU stage, leaves nothing behind in the stages (the sanitizer builds
+    // see any later use of the freed model).
+    void forgetModelInRunningStages_data()
+    {
+        QTest::addColumn<bool>("waitForGpu");
+        QTest::newRow("while loading") << false;
+        QTest::newRow("all on the GPU stage") << true;
+    }
+
+    void forgetModelInRunningStages()
+    {
+        QFETCH(bool, waitForGpu);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("sample.tessary");
+        QVERIFY(TessarySamples::writeSample(path, TessarySamples::bytesOf(TessarySamples::samplePatches())));
+        Controller controller;
+        controller.start();
+        auto t = std::make_unique<Tessary>();
+        QVERIFY(t->open(path, true));
+        Tessary other;
+        QVERIFY(other.open(path, true));
+        requestAll(controller, other, 1);
+        requestAll(controller, *t, 1);
+        if (waitForGpu) {
+            QDeadlineTimer deadline(20000);
+            while (!allOnGpu(*t) && !deadline.hasExpired())
+                QTest::qWait(5);
+            QVERIFY(allOnGpu(*t));
+            QVERIFY(controller.gpu.used > 0);
+        }
+        controller.forget(t.get());
+        for (const TessaryToken *token : t->tokens)
+            QVERIFY(!token->data);
+        for (const auto *level : {static_cast<Provider<TessaryToken> *>(&controller.provider),
+                                  static_cast<Provider<TessaryToken> *>(&controller.ram),
+                                  static_cast<Provider<TessaryToken> *>(&controller.gpu)})
+            for (const TessaryToken *token : level->heap)
+                QVERIFY(token->tessary == &other);
+        t.reset();
+        // The other model goes on loading.
+        QDeadlineTimer deadline(20000);
+        while (!allOnGpu(other) && !deadline.hasExpired())
+            QTest::qWait(5);
+        QVERIFY(allOnGpu(other));
+        controller.forget(&other);
+        QCOMPARE(quint64(controller.ram.used), quint64(0));
+        QCOMPARE(quint64(controller.gpu.used), quint64(0));
+    }
+};
+
+TORVEX_REGISTER_TEST(TestPatchController);
+
+#include "tst_PatchController.moc"
