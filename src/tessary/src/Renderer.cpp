@@ -102,7 +102,7 @@ void Renderer::drawCut(int flags)
             TessaryToken *token = tessary->token(ref.patch);
             // Only a patch this render locked is sure to keep its RAM copy while
             // it is drawn; a node outside the view was taken without locking.
-            if (!token->data || token->state.loadAcquire() <= 0) {
+            if (token->state.loadAcquire() <= 0 || !token->data) {
                 qDebug().noquote() << "could not render patch: " << ref.patch;
                 continue;
             }
