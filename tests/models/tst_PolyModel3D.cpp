@@ -1,8 +1,6 @@
 // Loading and drawing of polygon models. The drawing runs in an offscreen
 // compatibility context under a real display (Xvfb) and checks the pixels.
-#include <GL/glew.h>
-
-#include "OffscreenFrame.h"
+#include "GlView.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 
@@ -16,8 +14,8 @@
 
 namespace {
 
-constexpr int side = 64;
-const QColor background(0, 0, 51);
+using GlView::background;
+using GlView::side;
 
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
 {
@@ -37,30 +35,6 @@ QByteArray plyHeader(int vertices, bool color, int faces = -1, bool flags = fals
         h += "element face " + QByteArray::number(faces) + "\nproperty list uchar int vertex_indices\n"
            + (flags ? "property int flags\n" : "");
     return h + "end_header\n";
-}
-
-bool createFrame(OffscreenFrame &frame)
-{
-    if (!frame.create())
-        return false;
-    const GLenum glew = glewInit();
-    // 4: no GLX display on an EGL platform; the entry points are there all the same.
-    return glew == GLEW_OK || glew == 4;
-}
-
-void beginFrame(bool perspective)
-{
-    glViewport(0, 0, side, side);
-    glClearColor(GLclampf(background.redF()), GLclampf(background.greenF()), GLclampf(background.blueF()), 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (perspective)
-        glFrustum(-1, 1, -1, 1, 1, 100);
-    else
-        glOrtho(-1, 1, -1, 1, 0.5, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 }
 
 // Renders and checks that the model leaves no client array on and no GL error.
@@ -84,7 +58,7 @@ class TestPolyModel3D : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(createFrame(frame_), "no OpenGL context with a framebuffer object");
+        QVERIFY2(GlView::create(frame_), "no OpenGL context with a framebuffer object");
     }
 
     void missingFile()
@@ -152,7 +126,7 @@ private slots:
                                 "0.1 -0.9 -2 0 255 0\n0.9 -0.9 -2 0 255 0\n0.5 0.9 -2 0 255 0\n"
                                 "3 0 1 2\n3 3 4 5\n";
         QVERIFY(model.load(writeFile(folder, "two.ply", plyHeader(6, true, 2) + body)));
-        beginFrame(false);
+        GlView::begin(false);
         renderClean(model, frame_);
         QCOMPARE(frame_.at(16, 26), QColor(255, 0, 0));
         QCOMPARE(frame_.at(48, 26), QColor(0, 255, 0));
@@ -167,7 +141,7 @@ private slots:
         PolyModel3D model;
         QVERIFY(model.load(writeFile(folder, "gone.ply",
                                      plyHeader(3, false, 1, true) + "-1 -1 -2 0\n1 -1 -2 0\n0 1 -2 0\n3 0 1 2 1\n")));
-        beginFrame(false);
+        GlView::begin(false);
         renderClean(model, frame_);
         QCOMPARE(frame_.count(background), side * side);
     }
@@ -203,7 +177,7 @@ private slots:
         QTemporaryDir folder;
         PolyModel3D model;
         QVERIFY(model.load(writeFile(folder, "cloud.ply", file)));
-        beginFrame(true);
+        GlView::begin(true);
         renderClean(model, frame_);
         QCOMPARE(frame_.at(32, 32), far); // the far point, on the axis
         const int nearCount = frame_.count(near);

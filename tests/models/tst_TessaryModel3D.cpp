@@ -1,9 +1,7 @@
 // Tessary models drawn through the patch pipeline in an offscreen context under
 // a real display (Xvfb): frames are drawn until every patch the walks asked for
 // is on the GPU stage, then the pixels are checked.
-#include <GL/glew.h>
-
-#include "OffscreenFrame.h"
+#include "GlView.h"
 #include "TestRegistry.h"
 
 #include <models/TessaryModel3D.h>
@@ -18,8 +16,8 @@
 
 namespace {
 
-constexpr int side = 64;
-const QColor background(0, 0, 51);
+using GlView::background;
+using GlView::side;
 
 // A square of w x w vertices over [-0.5, 0.5]^2 in one colour; triangles or points.
 tessary::InputModel square(int w, bool triangles, std::array<quint8, 4> colour)
@@ -46,24 +44,12 @@ bool allRequestedOnGpu(const tessary::Tessary &t)
     return !t.tokens.empty();
 }
 
-void beginView()
-{
-    glViewport(0, 0, side, side);
-    glClearColor(GLclampf(background.redF()), GLclampf(background.greenF()), GLclampf(background.blueF()), 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, 0.5, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -2);
-}
-
 // Renders and checks that the model leaves no client array on, no buffer bound
 // and no GL error.
 void renderClean(TessaryModel3D &model)
 {
-    beginView();
+    GlView::begin(false);
+    glTranslatef(0, 0, -2);
     model.render();
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
     QVERIFY(!glIsEnabled(GL_VERTEX_ARRAY));
@@ -83,10 +69,7 @@ class TestTessaryModel3D : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(frame_.create(), "no OpenGL context with a framebuffer object");
-        const GLenum glew = glewInit();
-        // 4: no GLX display on an EGL platform; the entry points are there all the same.
-        QVERIFY(glew == GLEW_OK || glew == 4);
+        QVERIFY2(GlView::create(frame_), "no OpenGL context with a framebuffer object");
     }
 
     void missingFile()
