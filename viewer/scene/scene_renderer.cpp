@@ -439,6 +439,9 @@ void scene_renderer::drawScene()
     m_fieldOfView = drawnFieldOfView;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (m_viewState == 0) {
+        // Nothing else turns hidden-surface removal on for the model.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
         setProjection();
         setModelview();
         if (m_modelLoaded && m_model)
@@ -473,7 +476,10 @@ void scene_renderer::setProjection()
     glPushMatrix();
     glLoadIdentity();
     m_farPlane = 4 * largestSceneSide();
-    m_nearPlane = 0.00001f;
+    // A fixed near plane of 0.00001 leaves a 24-bit depth buffer unable to
+    // tell surfaces a few units apart at tens of units; one ten-thousandth of
+    // the far plane keeps them apart.
+    m_nearPlane = m_farPlane / 10000;
     const double aspect = viewHeight > 0 ? double(viewWidth) / viewHeight : 1.0;
     gluPerspective(m_fieldOfView, aspect, m_nearPlane, m_farPlane);
 }

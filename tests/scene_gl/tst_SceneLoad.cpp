@@ -1,0 +1,291 @@
+// Opening, loading and reloading datasets through the scene renderer, and what
+// it reports when a source cannot deliver or an index cannot be read.
+#include "SceneDataset.h"
+#include "SceneView.h"
+#include "TestRegistry.h"
+
+#include <dataset/TimeFilter.h>
+#include <models/Model3D.h>
+#include <scene/touch_camera_controller.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QColor red(255, 0, 0);
+const QStringList threeDays{QStringLiteral("2010:01:01 00:00:00"), QStringLiteral("2010:01:02 00:00:00"),
+                            QStringLiteral("2010:01:03 00:00:00")};
+
+// Everything the renderer announces, in order: "progress N", "loaded", "stop",
+// "error TITLE | BODY", "slider N".
+class Announcements {
+public:
+    explicit Announcements(scene_renderer &renderer)
+    {
+        QObject::connect(&renderer, &scene_renderer::set_progress_bar, &context,
+                         [this](int v) { lines << QStringLiteral("progress %1").arg(v); });
+        QObject::connect(&renderer, &scene_renderer::loaded, &context, [this] { lines << QStringLiteral("loaded"); });
+        QObject::connect(&renderer, &scene_renderer::error, &context,
+                         [this](const QString &t, const QString &b) { lines << QStringLiteral("error ") + t + " | " + b; });
+        QObject::connect(&renderer, &scene_renderer::restore_time_filter_slider, &context,
+                         [this](int v) { lines << QStringLiteral("slider %1").arg(v); });
+    }
+    QStringList matching(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &line : lines)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+
+    QStringList lines;
+
+private:
+    QObject context;
+};
+
+const QString sourceNotFound = QStringLiteral("error Source not found | The selected source does not exist!");
+
+// A local port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+}
+
+class TestSceneLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, red}}));
+    }
+
+    void successfulLoadAnnouncesProgressThenLoaded()
+    {
+        scene_renderer renderer;
+        renderer.init(SceneView::width, SceneView::height, nullptr);
+        Announcements seen(renderer);
+        renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
+
+        QCOMPARE(seen.matching("progress ") + seen.matching("loaded"),
+                 QStringList({"progress 0", "progress 25", "progress 30", "progress 40", "progress 50", "progress 60",
+                              "progress 70", "progress 75", "progress 80", "progress 85", "progress 90",
+                              "progress 95", "progress 99", "loaded"}));
+        QCOMPARE(seen.lines.last(), QStringLiteral("loaded"));
+        QCOMPARE(seen.matching("error"), QStringList());
+        QCOMPARE(seen.matching("slider"), QStringList{"slider 9"});
+        QVERIFY(renderer.model());
+        QVERIFY(renderer.modelLoaded());
+        QVERIFY(renderer.cameraController());
+        QCOMPARE(renderer.cameraController()->current().viewpoint, korm::Point3f(0, 0, 5));
+        QCOMPARE(renderer.activeCollection(), 0);
+        QCOMPARE(renderer.inputTarget(), 2);
+        // Shots at x = 0, 1, 2: the box around them is two units long.
+        QCOMPARE(renderer.sceneExtent(), 2.0f);
+        QVERIFY(renderer.timeFilter());
+        QCOMPARE(renderer.timeFilter()->steps(), 10);
+        QCOMPARE(renderer.collectionTimeText(), renderer.timeFilter()->currentTime().toString(Qt::TextDate));
+        QVERIFY(!renderer.collectionTimeText().isEmpty());
+        QVERIFY(!renderer.timeFilterActive());
+    }
+
+    void sourceThatCannotDeliver_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing file") << folder.filePath("absent.qdx");
+        // A folder exists but reads as nothing.
+        QTest::newRow("unreadable file") << folder.path();
+        QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort());
+    }
+
+    void sourceThatCannotDeliver()
+    {
+        QFETCH(QString, path);
+        const QString workingFolder = QDir::currentPath();
+        scene_renderer renderer;
+        Announcements seen(renderer);
+        QSignalSpy errors(&renderer, &scene_renderer::error);
+        renderer.open(path);
+        if (errors.isEmpty())
+            QVERIFY(errors.wait(20000));
+        QTest::qWait(50);
+        QDir::setCurrent(workingFolder);
+
+        QCOMPARE(seen.matching("error"), QStringList{sourceNotFound});
+        QCOMPARE(seen.matching("loaded"), QStringList());
+        QCOMPARE(seen.matching("progress"), QStringList());
+        QVERIFY(!renderer.modelLoaded());
+        QVERIFY(!renderer.cameraController());
+    }
+
+    // The reader's own report, and the previous dataset stays as it was.
+    void unreadableIndexReportsTheReadersError()
+    {
+        scene_renderer renderer;
+        renderer.open(writeIndex("good.qdx"));
+        QPointer<Model3D> model = renderer.model();
+        QVERIFY(model);
+        QVERIFY(SceneDataset::writeFile(folder.filePath("bad.qdx"), "this is no index"));
+
+        Announcements seen(renderer);
+        renderer.open(folder.filePath("bad.qdx"));
+        QCOMPARE(seen.matching("error"), QStringList{"error Wrong file format | Failed to parse index file!"});
+        QCOMPARE(seen.matching("loaded"), QStringList());
+        QCOMPARE(seen.matching("progress"), QStringList{"progress 0"});
+        QCOMPARE(renderer.model(), model.data());
+        QVERIFY(renderer.cameraController());
+    }
+
+    void reloadKeepsOrReplacesTheModel()
+    {
+        scene_renderer renderer;
+        renderer.open(writeIndex("set.qdx"));
+        QPointer<Model3D> first = renderer.model();
+        QVERIFY(first);
+
+        QSignalSpy loaded(&renderer, &scene_renderer::loaded);
+        renderer.reload_images(false);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(renderer.model(), first.data());
+        QVERIFY(renderer.modelLoaded());
+
+        renderer.reload_images();
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(renderer.model(), first.data());
+
+        renderer.reload_images(true);
+        QCOMPARE(loaded.count(), 3);
+        QVERIFY(first.isNull());
+        QVERIFY(renderer.model());
+        QVERIFY(renderer.modelLoaded());
+    }
+
+    // Without a collection where navigation starts, the model is still shown
+    // and nothing about photographs is claimed.
+    void datasetWithoutActiveCollection_data()
+    {
+        QTest::addColumn<QByteArray>("collections");
+        QTest::addColumn<int>("active");
+        QTest::newRow("no collection") << QByteArray() << -1;
+        QTest::newRow("only a top collection") << SceneDataset::collection(true, threeDays) << 1;
+    }
+
+    void datasetWithoutActiveCollection()
+    {
+        QFETCH(QByteArray, collections);
+        QFETCH(int, active);
+        scene_renderer renderer;
+        SceneView view(renderer);
+        Announcements seen(renderer);
+        renderer.open(writeIndex("set.qdx", collections));
+
+        QCOMPARE(seen.matching("loaded"), QStringList{"loaded"});
+        QCOMPARE(seen.matching("error"), QStringList());
+        QCOMPARE(renderer.activeCollection(), active);
+        QVERIFY(!renderer.timeFilter());
+        QCOMPARE(renderer.collectionTimeText(), QString());
+        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
+        QCOMPARE(renderer.gpsText(), QString());
+        renderer.print_image_time(0);
+        renderer.print_gps_data(0);
+        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
+        QCOMPARE(renderer.gpsText(), QString());
+
+        const QImage frame = view.frame();
+        QCOMPARE(frame.pixelColor(SceneView::width / 2, SceneView::height / 2), red);
+    }
+
+    void informationTexts()
+    {
+        scene_renderer renderer;
+        renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
+        renderer.print_image_time(1);
+        renderer.print_gps_data(1);
+        QCOMPARE(renderer.imageTimeText(), QStringLiteral(" 2010:01:02 00:00:00"));
+        QCOMPARE(renderer.gpsText(), QStringLiteral(" Long: E 8d 0m 1.0s Lat: N 39d 0m 0.0s Alt: 1.0 m"));
+        // Beyond the photographs the texts stay.
+        renderer.print_image_time(3);
+        renderer.print_gps_data(3);
+        QCOMPARE(renderer.imageTimeText(), QStringLiteral(" 2010:01:02 00:00:00"));
+        QCOMPARE(renderer.gpsText(), QStringLiteral(" Long: E 8d 0m 1.0s Lat: N 39d 0m 0.0s Alt: 1.0 m"));
+    }
+
+    void timeFilterPosition()
+    {
+        scene_renderer renderer;
+        renderer.set_time_filter_steps(3);
+        renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
+        QCOMPARE(renderer.timeFilter()->steps(), 3);
+        Announcements seen(renderer);
+        QSignalSpy redraws(&renderer, &scene_renderer::redraw);
+
+        renderer.setTimeFilterPosition(0);
+        QVERIFY(renderer.timeFilterActive());
+        QCOMPARE(renderer.collectionTimeText(), QDateTime(QDate(2010, 1, 1), QTime(0, 0)).toString(Qt::TextDate));
+        renderer.setTimeFilterPosition(1);
+        QCOMPARE(renderer.collectionTimeText(), QDateTime(QDate(2010, 1, 2), QTime(0, 0)).toString(Qt::TextDate));
+        QCOMPARE(seen.matching("slider"), QStringList());
+
+        renderer.setTimeFilterPosition(9);
+        QVERIFY(!renderer.timeFilterActive());
+        QCOMPARE(seen.matching("slider"), QStringList{"slider 9"});
+        QCOMPARE(redraws.count(), 3);
+    }
+
+    void timeFilterPositionWithoutFilter()
+    {
+        scene_renderer renderer;
+        renderer.open(writeIndex("set.qdx"));
+        Announcements seen(renderer);
+        QSignalSpy redraws(&renderer, &scene_renderer::redraw);
+        renderer.setTimeFilterPosition(4);
+        QVERIFY(renderer.timeFilterActive());
+        renderer.setTimeFilterPosition(9);
+        QVERIFY(!renderer.timeFilterActive());
+        QCOMPARE(seen.matching("slider"), QStringList());
+        QCOMPARE(renderer.collectionTimeText(), QString());
+        QCOMPARE(redraws.count(), 2);
+    }
+
+    // Moves to photographs need photographs on show.
+    void movesToPhotographsWithoutPhotographs()
+    {
+        scene_renderer renderer;
+        renderer.init(SceneView::width, SceneView::height, nullptr);
+        renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
+        const korm::Shotf start = renderer.cameraController()->current();
+        renderer.go_to(QStringLiteral("8.0003 39"));
+        renderer.go_to_id(2);
+        QKeyEvent f10(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+        renderer.keyRelease(&f10);
+        renderer.updateCamera();
+        QCOMPARE(renderer.viewState(), 0);
+        QVERIFY(renderer.cameraController()->current() == start);
+        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
+    }
+
+private:
+    QString writeIndex(const QString &name, const QByteArray &collections = {})
+    {
+        const QString path = folder.filePath(name);
+        if (!SceneDataset::writeFile(path, SceneDataset::index(QStringLiteral("./quad.ply"), 5, collections)))
+            return {};
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TORVEX_REGISTER_TEST(TestSceneLoad);
+#include "tst_SceneLoad.moc"
