@@ -1,0 +1,106 @@
+// Reading "longitude latitude" texts and finding the photograph taken nearest
+// to them.
+#include "TestRegistry.h"
+
+#include <dataset/lumifoldIndexRead.h>
+#include <scene/PhotoGeoSearch.h>
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+// A collection read from an index whose shots carry these longitude and
+// latitude texts, in order.
+ImageCollection photosAt(const QList<std::pair<QByteArray, QByteArray>> &positions)
+{
+    QByteArray text = "<scene><collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">";
+    for (int i = 0; i < positions.size(); ++i) {
+        const QByteArray id = QByteArray::number(i);
+        text += "<shot id=\"" + id + "\" sem=\"" + id +
+                "\" colormap=\"./a.jpg\" thumbnail=\"./a.jpg\" projectable=\"false\" depth=\"1\" longitude=\"" +
+                positions[i].first + "\" latitude=\"" + positions[i].second + "\" altitude=\"0 m\" time=\"0\"/>";
+    }
+    text += "</collection></scene>";
+    char *bytes = new char[size_t(text.size())];
+    std::memcpy(bytes, text.constData(), size_t(text.size()));
+    lumifoldIndexRead reader;
+    if (!reader.readIndex(bytes, int(text.size()), QStringLiteral("/tmp/set.qdx")) || reader.collectionCount() != 1)
+        return {};
+    return reader.collection(0);
+}
+
+}
+
+class TestPhotoGeoSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void parseLongLat_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("latitude");
+        QTest::newRow("two numbers") << "8.9366 38.96" << 8.9366 << 38.96;
+        QTest::newRow("negative and exponent") << "-1.5 2e1" << -1.5 << 20.0;
+        QTest::newRow("malformed part reads 0") << "x 38.96" << 0.0 << 38.96;
+        QTest::newRow("one number") << "8.9366" << 0.0 << 0.0;
+        QTest::newRow("two blanks make three parts") << "8.9366  38.96" << 0.0 << 0.0;
+        QTest::newRow("three numbers") << "1 2 3" << 0.0 << 0.0;
+        QTest::newRow("empty") << "" << 0.0 << 0.0;
+    }
+
+    void parseLongLat()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, longitude);
+        QFETCH(double, latitude);
+        const LongLat p = ::parseLongLat(text);
+        QCOMPARE(p.longitude, longitude);
+        QCOMPARE(p.latitude, latitude);
+    }
+
+    void nearestPhoto_data()
+    {
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("nearest");
+        // Photographs at (8, 39), (9, 39), (8.5, 39) and again (9, 39); west
+        // and south negate.
+        QTest::newRow("exactly on one") << 9.0 << 39.0 << 0 << 1;
+        QTest::newRow("nearest of three") << 8.6 << 39.1 << 0 << 2;
+        QTest::newRow("equal distances keep the lower index") << 8.25 << 39.0 << 2 << 0;
+        QTest::newRow("same place twice keeps the first") << 9.1 << 39.0 << 0 << 1;
+        QTest::newRow("360 degrees away keeps the start") << -352.0 << 39.0 << 3 << 3;
+    }
+
+    void nearestPhoto()
+    {
+        QFETCH(double, longitude);
+        QFETCH(double, latitude);
+        QFETCH(int, start);
+        QFETCH(int, nearest);
+        const ImageCollection photos = photosAt({{"E 8d 0m 0.0s", "N 39d 0m 0.0s"},
+                                                 {"E 9d 0m 0.0s", "N 39d 0m 0.0s"},
+                                                 {"E 8d 30m 0.0s", "N 39d 0m 0.0s"},
+                                                 {"E 9d 0m 0.0s", "N 39d 0m 0.0s"}});
+        QCOMPARE(photos.times().size(), 4);
+        QCOMPARE(nearestPhotoByLongLat(photos, {longitude, latitude}, start), nearest);
+    }
+
+    void westAndSouthAreNegative()
+    {
+        const ImageCollection photos = photosAt({{"E 2d 0m 0.0s", "N 3d 0m 0.0s"}, {"W 2d 0m 0.0s", "S 3d 0m 0.0s"}});
+        QCOMPARE(nearestPhotoByLongLat(photos, {-2, -3}, 0), 1);
+        QCOMPARE(nearestPhotoByLongLat(photos, {2, 3}, 1), 0);
+    }
+
+    void noPhotographsKeepTheStart()
+    {
+        QCOMPARE(nearestPhotoByLongLat(ImageCollection(), {8, 39}, -1), -1);
+    }
+};
+
+TORVEX_REGISTER_TEST(TestPhotoGeoSearch);
+#include "tst_PhotoGeoSearch.moc"
