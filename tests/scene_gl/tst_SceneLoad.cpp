@@ -171,6 +171,16 @@ private slots:
         QVERIFY(renderer.modelLoaded());
     }
 
+    // A model read over HTTP arrives after the load: its arrival repaints.
+    void modelArrivalRepaints()
+    {
+        scene_renderer renderer;
+        renderer.open(writeIndex("set.qdx"));
+        QSignalSpy redraws(&renderer, &scene_renderer::redraw);
+        emit renderer.model()->headerLoaded();
+        QCOMPARE(redraws.count(), 1);
+    }
+
     // Without a collection where navigation starts, the model is still shown
     // and nothing about photographs is claimed.
     void datasetWithoutActiveCollection_data()
