@@ -1,0 +1,69 @@
+#pragma once
+// The OpenGL view of the main window: shows the splash until a dataset has
+// loaded, then the frame of the scene renderer with the information text, and
+// hands the user's input to the scene renderer while a dataset is shown.
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QString>
+
+class GLWidget : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    GLWidget();
+    ~GLWidget() override;
+
+    void open(const QString &path);
+    void reloadImages();
+    void goToId(int id);
+    void goToPosition(const QString &text);
+
+    bool isRendering() const { return rendering; }
+
+    // Height of the splash picture in a view of the given size; its width is
+    // splashAspect times that.
+    static int splashHeight(int width, int height);
+    static constexpr float splashAspect = 0.9015625f;
+    // Baseline of information line `line` (0 first) in a view `width` pixels wide.
+    static int infoLineY(int width, int line);
+
+signals:
+    void setStatusBar(QString text);
+    void error(QString title, QString body);
+
+public slots:
+    void setCursorNormal();
+    void setCursorVResize();
+    void setCursorPreDrag();
+    void setCursorDrag();
+    void setCursorPointingHand();
+    void startRender();
+    void stopRender();
+    void clear_data();
+    void thumbs_clicked();
+    void near_img_clicked();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void loadSplashTexture();
+    void compileQuadList();
+    void drawSplash();
+    void drawInformationText();
+    void reportStatus();
+
+    QElapsedTimer statusTimer;
+    bool rendering = false;
+    unsigned int splashTexture = 0;
+    unsigned int quadList = 0;
+};

@@ -1,0 +1,267 @@
+#include "MainWindow.h"
+
+#include "GlobalOptions.h"
+#include "connection_thread.h"
+#include "ui_MainWindow.h"
+
+#include <scene/GLWidget.h>
+#include <scene/scene_renderer.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <cstring>
+
+namespace {
+
+const QSize normalSize(1024, 768);
+const QPoint normalPos(0, 24);
+
+// Index of the first character at or after `from` that is not a blank.
+qsizetype skipBlanks(const QString &text, qsizetype from)
+{
+    while (from < text.size() && text.at(from).isSpace())
+        ++from;
+    return from;
+}
+
+qsizetype wordEnd(const QString &text, qsizetype from)
+{
+    while (from < text.size() && !text.at(from).isSpace())
+        ++from;
+    return from;
+}
+
+}
+
+MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+{
+    ui->setupUi(this);
+    commandChannel = argc > 1 && std::strcmp(argv[1], "-C") == 0;
+
+    scene_renderer &scene = scene_renderer::instance();
+    connect(&scene, &scene_renderer::set_progress_bar, ui->progressBar, &QProgressBar::setValue);
+    connect(&scene, &scene_renderer::restore_time_filter_slider, ui->timeFilter, &QSlider::setValue);
+    scene.set_time_filter_steps(ui->timeFilter->maximum() + 1);
+
+    glWidget = new GLWidget;
+    ui->OpenGLContainer->addWidget(glWidget);
+    connect(glWidget, &GLWidget::setStatusBar, ui->status_label, &QLabel::setText);
+    connect(glWidget, &GLWidget::error, this, &MainWindow::showMessage);
+
+    createOptionsWindow();
+    createNetDialog();
+    placeWindow();
+
+    connection_thread &thread = connection_thread::instance();
+    connect(&thread, &connection_thread::received, this, &MainWindow::read_message);
+    if (commandChannel)
+        thread.start();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createOptionsWindow() {}
+
+void MainWindow::createNetDialog() {}
+
+void MainWindow::placeWindow()
+{
+    if (GlobalOptions::windowMaximized || GlobalOptions::windowPos == QPoint(0, 0) ||
+        GlobalOptions::windowSize == QSize(-1, -1)) {
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    } else {
+        move(GlobalOptions::windowPos);
+        resize(GlobalOptions::windowSize);
+    }
+}
+
+MainWindow::HostCommand MainWindow::parseHostCommand(const QString &msg)
+{
+    HostCommand parsed;
+    const qsizetype commandStart = skipBlanks(msg, 0);
+    const qsizetype commandEnd = wordEnd(msg, commandStart);
+    parsed.command = msg.mid(commandStart, commandEnd - commandStart);
+    const qsizetype restStart = skipBlanks(msg, commandEnd);
+    parsed.rest = msg.mid(restStart);
+    const qsizetype argumentEnd = wordEnd(msg, restStart);
+    parsed.argument = argumentEnd > restStart ? msg.mid(restStart, argumentEnd - restStart) : parsed.command;
+    return parsed;
+}
+
+void MainWindow::addRecentFile(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    QStringList &recent = GlobalOptions::recentFiles;
+    recent.prepend(name);
+    recent.removeDuplicates();
+    if (recent.size() > GlobalOptions::maxRecentFiles)
+        recent.removeLast();
+}
+
+QRect MainWindow::centredOver(const QRect &window, const QSize &dialog)
+{
+    return {window.x() + (window.width() - dialog.width()) / 2, window.y() + (window.height() - dialog.height()) / 2,
+            dialog.width(), dialog.height()};
+}
+
+void MainWindow::open(QString filename)
+{
+    ui->timeFilter->setEnabled(true);
+    glWidget->open(filename);
+}
+
+void MainWindow::close()
+{
+    glWidget->clear_data();
+    glWidget->close();
+    QMainWindow::close();
+}
+
+void MainWindow::reload_images(QString current_id)
+{
+    connection_thread::writeLine("Reloading images!");
+    glWidget->reloadImages();
+    bool isNumber = false;
+    const int id = current_id.toInt(&isNumber);
+    if (isNumber && id >= 0)
+        glWidget->goToId(id);
+}
+
+void MainWindow::go_to_geo_position(QString lon_lat)
+{
+    connection_thread::writeLine("Halcyra framework command - go to long lat: " + lon_lat.toLatin1());
+    glWidget->goToPosition(lon_lat);
+}
+
+void MainWindow::minimize_application() { showMinimized(); }
+
+void MainWindow::maximize_application() { showMaximized(); }
+
+void MainWindow::restore_application()
+{
+    showMaximized();
+    showNormal();
+}
+
+void MainWindow::read_message(QString msg)
+{
+    if (msg.isEmpty())
+        return;
+    const HostCommand line = parseHostCommand(msg);
+    if (line.command == QLatin1String("LOAD"))
+        open(line.argument);
+    else if (line.command == QLatin1String("CLOSE"))
+        close();
+    else if (line.command == QLatin1String("RELOAD_IMAGES"))
+        reload_images(line.argument);
+    else if (line.command == QLatin1String("GO_TO_GEO_POSITION"))
+        go_to_geo_position(line.rest);
+    else if (line.command == QLatin1String("MINIMIZE"))
+        minimize_application();
+    else if (line.command == QLatin1String("MAXIMIZE"))
+        maximize_application();
+    else if (line.command == QLatin1String("RESTORE"))
+        restore_application();
+    else
+        connection_thread::writeLine("WARNING!! Unknown Command: " + line.command.toLatin1());
+}
+
+void MainWindow::showCentred(QWidget *dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setGeometry(centredOver(QRect(pos(), size()), dialog->size()));
+    dialog->show();
+}
+
+void MainWindow::toggleVisible(QWidget *window)
+{
+    if (window)
+        window->setVisible(window->isHidden());
+}
+
+void MainWindow::openNET() { showCentred(netDialog); }
+
+void MainWindow::showOptions() { showCentred(optionsWindow); }
+
+void MainWindow::showMessage(QString title, QString body)
+{
+    QMessageBox::warning(this, title, body, QMessageBox::Ok);
+}
+
+void MainWindow::on_OpenFile_clicked()
+{
+    const QStringList &recent = GlobalOptions::recentFiles;
+    const QString start = !recent.isEmpty() && QFileInfo::exists(recent.first()) ? recent.first() : QString();
+    const QString name =
+        QFileDialog::getOpenFileName(this, tr("Open file"), start, tr("TORVEX index file (*.qdx)"));
+    if (name.isEmpty())
+        return;
+    addRecentFile(name);
+    open(name);
+}
+
+void MainWindow::on_OpenNet_clicked() { openNET(); }
+
+void MainWindow::on_Close_clicked() { close(); }
+
+void MainWindow::on_Thumbs_clicked() { glWidget->thumbs_clicked(); }
+
+void MainWindow::on_Fullscreen_clicked()
+{
+    if (!isFullScreen()) {
+        showFullScreen();
+        return;
+    }
+    move(normalPos);
+    showNormal();
+    resize(normalSize);
+}
+
+void MainWindow::on_Near_clicked() { glWidget->near_img_clicked(); }
+
+void MainWindow::on_Options_clicked() { toggleVisible(optionsWindow); }
+
+void MainWindow::on_timeFilter_valueChanged(int value) { scene_renderer::instance().setTimeFilterPosition(value); }
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F) {
+        if (!isFullScreen()) {
+            showFullScreen();
+            return;
+        }
+        showNormal();
+        resize(normalSize);
+        move(normalPos);
+    } else if (event->key() == Qt::Key_O) {
+        toggleVisible(optionsWindow);
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent *)
+{
+    GlobalOptions::windowPos = frameGeometry().topLeft();
+    GlobalOptions::windowMaximized = isMaximized();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    GlobalOptions::windowSize = event->size();
+    GlobalOptions::windowMaximized = isMaximized();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The viewer's top-level window: the GL view above a row of controls, the
+// recent files, its own geometry in the options, and the host's commands.
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+class GLWidget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // "-C" as argv[1] turns the standard-input command channel on.
+    MainWindow(int argc, char **argv, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    GLWidget *view() const { return glWidget; }
+
+    // A host command line taken apart: the command word, the rest of the line
+    // after the blanks that follow it, and the argument word (the command word
+    // itself when the line has none).
+    struct HostCommand {
+        QString command;
+        QString rest;
+        QString argument;
+    };
+    static HostCommand parseHostCommand(const QString &msg);
+
+    // Puts `name` first in the recent files, once, within the options' limit.
+    static void addRecentFile(const QString &name);
+
+    // Where a dialog of size `dialog` goes to be centred over `window`.
+    static QRect centredOver(const QRect &window, const QSize &dialog);
+
+public slots:
+    void open(QString filename);
+    void close();
+    void reload_images(QString current_id);
+    void go_to_geo_position(QString lon_lat);
+    void minimize_application();
+    void maximize_application();
+    void restore_application();
+    void read_message(QString msg);
+
+protected slots:
+    void openNET();
+    void showOptions();
+    void showMessage(QString title, QString body);
+
+private slots:
+    void on_OpenFile_clicked();
+    void on_OpenNet_clicked();
+    void on_Close_clicked();
+    void on_Thumbs_clicked();
+    void on_Fullscreen_clicked();
+    void on_Near_clicked();
+    void on_Options_clicked();
+    void on_timeFilter_valueChanged(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The options window and the network dialog are not part of the viewer yet;
+    // these are the places where they are created and wired.
+    void createOptionsWindow();
+    void createNetDialog();
+
+    void placeWindow();
+    void showCentred(QWidget *dialog);
+    void toggleVisible(QWidget *window);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QWidget *optionsWindow = nullptr;
+    QWidget *netDialog = nullptr;
+    GLWidget *glWidget = nullptr;
+    bool commandChannel = false;
+};

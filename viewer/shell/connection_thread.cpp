@@ -1,0 +1,58 @@
+#include "connection_thread.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+connection_thread &connection_thread::instance()
+{
+    static connection_thread *const thread = new connection_thread;
+    return *thread;
+}
+
+bool connection_thread::readLine(int fd, QByteArray &line)
+{
+    line.resize(0); // keeps the capacity
+    bool readAny = false;
+    // One byte at a time: nothing is read beyond the line, and command lines are short.
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        readAny = true;
+        if (c == '\n')
+            break;
+        if (line.size() < maxLineLength)
+            line.append(c);
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return readAny;
+}
+
+void connection_thread::writeLine(const QByteArray &text)
+{
+    const QByteArray whole = text + '\n';
+    std::fwrite(whole.constData(), 1, size_t(whole.size()), stdout);
+    std::fflush(stdout);
+}
+
+void connection_thread::run()
+{
+    writeLine("Running connection thread!!");
+    QByteArray line;
+    line.reserve(maxLineLength);
+    for (;;) {
+        writeLine("Waiting Message!!");
+        if (!readLine(STDIN_FILENO, line))
+            return;
+        if (!line.isEmpty()) {
+            writeLine("Message Incoming!!");
+            emit received(QString::fromLatin1(line));
+        }
+    }
+}
