@@ -1,0 +1,171 @@
+// The viewer's own frame of the sample against the CPU renderer's picture of
+// the same mesh from the start camera, seen as the viewer must see it: a 48
+// degree vertical field of view over the whole view, unlit vertex colours, the
+// index's background. Run through the main window's host command, as a host
+// would, once for the polygon model and once for the Tessary one.
+#include "TestRegistry.h"
+
+#include <SampleGenerator.h>
+#include <SamplePlace.h>
+#include <SoftwareRenderer.h>
+#include <ViewerCamera.h>
+
+#include <scene/GLWidget.h>
+#include <shell/GlobalOptions.h>
+#include <shell/MainWindow.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr quint64 testSeed = 7;
+constexpr double viewerFieldOfView = 48.0;
+// Largest channel difference of a pixel that still counts as the same colour:
+// rasterisation rules and colour rounding differ a little between the two.
+constexpr int colourTolerance = 12;
+constexpr double requiredShare = 0.95;
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= colourTolerance && std::abs(qGreen(a) - qGreen(b)) <= colourTolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= colourTolerance;
+}
+
+// Share of the pixels of two pictures of one size that have the same colour.
+double sameShare(const QImage &a, const QImage &b)
+{
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            same += sameColour(la[x], lb[x]);
+    }
+    return double(same) / (qint64(a.width()) * a.height());
+}
+
+// The view's frame once it shows the dataset and has stopped changing: equal
+// on several grabs a few frames apart, so that a multiresolution model has
+// refined as far as it will. Frames follow each other quickly, as they do
+// while the view repaints on its own. A null image when that takes too long.
+QImage settledFrame(GLWidget *view)
+{
+    constexpr int framesApart = 4, equalGrabs = 3, timeoutMs = 60000;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QImage> frames;
+    int equal = 0;
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(5);
+        if (!view->isRendering())
+            continue;
+        frames.push_back(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32));
+        if (frames.size() <= framesApart)
+            continue;
+        equal = frames.back() == frames[frames.size() - 1 - framesApart] ? equal + 1 : 0;
+        if (equal == equalGrabs)
+            return frames.back();
+        frames.erase(frames.begin());
+    }
+    return {};
+}
+
+QRgb backgroundColour()
+{
+    const auto &c = GlobalOptions::backgroundColor;
+    return qRgb(qRound(c[0] * 255), qRound(c[1] * 255), qRound(c[2] * 255));
+}
+
+}
+
+class tst_ViewerFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void viewerDrawsTheStartCameraView_data();
+    void viewerDrawsTheStartCameraView();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SampleGenerator> m_generator;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_ViewerFrame::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_generator = std::make_unique<SampleGenerator>(SampleOptions{testSeed, true});
+    QString error;
+    QVERIFY2(m_generator->run(m_dir.path(), error), qPrintable(error));
+
+    // As the viewer's main sets it: the fixed-function pipeline and a depth buffer.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    static char program[] = "viewer";
+    static char *arguments[] = {program, nullptr};
+    m_window = std::make_unique<MainWindow>(1, arguments);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_ViewerFrame::viewerDrawsTheStartCameraView_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::newRow("polygon model") << QStringLiteral("sample.qdx");
+    QTest::newRow("Tessary model") << QStringLiteral("sample-tessary.qdx");
+}
+
+void tst_ViewerFrame::viewerDrawsTheStartCameraView()
+{
+    QFETCH(QString, index);
+
+    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(index));
+    GLWidget *view = m_window->view();
+    const QImage drawn = settledFrame(view);
+    QVERIFY2(!drawn.isNull(), "the view did not settle on a frame");
+
+    const korm::Shotd &start = m_generator->cameras().photos().front().camera;
+    const SamplePlace place(testSeed, m_generator->cellSize());
+    SoftwareRenderer renderer(drawn.width(), drawn.height(), backgroundColour());
+    renderer.render(place.mesh(), viewerCamera(start, drawn.width(), drawn.height(), viewerFieldOfView));
+    const QImage &expected = renderer.image();
+
+    // The picture shows the place, not mostly background, so matching it means something.
+    QImage empty(expected.size(), QImage::Format_RGB32);
+    empty.fill(backgroundColour());
+    QVERIFY(sameShare(expected, empty) < 0.7);
+
+    const double share = sameShare(drawn, expected);
+    if (share < requiredShare) {
+        const QString stem = QDir::temp().filePath(QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
+        drawn.save(stem + QStringLiteral("-viewer.png"));
+        expected.save(stem + QStringLiteral("-expected.png"));
+        QFAIL(qPrintable(QStringLiteral("%1% of the pixels match (%2 x %3 view); frames saved as %4-*.png")
+                             .arg(share * 100, 0, 'f', 1)
+                             .arg(drawn.width())
+                             .arg(drawn.height())
+                             .arg(stem)));
+    }
+}
+
+void tst_ViewerFrame::cleanupTestCase()
+{
+    if (m_window)
+        m_window->read_message(QStringLiteral("CLOSE"));
+    m_window.reset();
+}
+
+TORVEX_REGISTER_TEST(tst_ViewerFrame);
+#include "tst_ViewerFrame.moc"
