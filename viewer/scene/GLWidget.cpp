@@ -263,59 +263,39 @@ void GLWidget::reportStatus()
     }
 }
 
-void GLWidget::keyPressEvent(QKeyEvent *event)
+template <class Event>
+void GLWidget::forward(void (scene_renderer::*handler)(Event *), Event *event, Redraw redraw)
 {
     if (!rendering)
         return;
-    scene_renderer::instance().keyPress(event);
-    update();
+    (scene_renderer::instance().*handler)(event);
+    if (redraw == Redraw::Now)
+        repaint();
+    else
+        update();
 }
 
-void GLWidget::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!rendering)
-        return;
-    scene_renderer::instance().keyRelease(event);
-    update();
-}
+void GLWidget::keyPressEvent(QKeyEvent *event) { forward(&scene_renderer::keyPress, event, Redraw::Later); }
+
+void GLWidget::keyReleaseEvent(QKeyEvent *event) { forward(&scene_renderer::keyRelease, event, Redraw::Later); }
 
 void GLWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (!rendering)
-        return;
-    setFocus(Qt::OtherFocusReason);
-    scene_renderer::instance().mousePress(event);
-    update();
+    if (rendering)
+        setFocus(Qt::OtherFocusReason);
+    forward(&scene_renderer::mousePress, event, Redraw::Later);
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!rendering)
-        return;
-    scene_renderer::instance().mouseRelease(event);
-    update();
+    forward(&scene_renderer::mouseRelease, event, Redraw::Later);
 }
 
-void GLWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!rendering)
-        return;
-    scene_renderer::instance().mouseMove(event);
-    repaint();
-}
+void GLWidget::mouseMoveEvent(QMouseEvent *event) { forward(&scene_renderer::mouseMove, event, Redraw::Now); }
 
 void GLWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!rendering)
-        return;
-    scene_renderer::instance().mouseDoubleClick(event);
-    repaint();
+    forward(&scene_renderer::mouseDoubleClick, event, Redraw::Now);
 }
 
-void GLWidget::wheelEvent(QWheelEvent *event)
-{
-    if (!rendering)
-        return;
-    scene_renderer::instance().wheel(event);
-    update();
-}
+void GLWidget::wheelEvent(QWheelEvent *event) { forward(&scene_renderer::wheel, event, Redraw::Later); }

@@ -6,6 +6,8 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+class scene_renderer;
+
 class GLWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,11 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    enum class Redraw { Now, Later };
+    // Hands an input event to the scene while a dataset is shown; dropped otherwise.
+    template <class Event>
+    void forward(void (scene_renderer::*handler)(Event *), Event *event, Redraw redraw);
+
     void loadSplashTexture();
     void compileQuadList();
     void drawSplash();
