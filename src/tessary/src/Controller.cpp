@@ -5,7 +5,9 @@
 #include "PatchBuffers.h"
 #include "Tessary.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,88 @@ namespace tessary {
 namespace {
 
 Controller *current = nullptr;
+
+// How long the GUI thread waits at most for a worker to end a step that is
+// not a patch being read: such a step ends in microseconds, unless the
+// worker was preempted.
+constexpr int stepWaitMs = 20;
+
+// Keeps the worker that consumes from the gate between two steps; false,
+// with nothing locked, while it reads a patch (`loading`, when it can).
+bool park(WakeGate &gate, const std::atomic<bool> *loading)
+{
+    const QDeadlineTimer deadline(stepWaitMs);
+    while (!gate.stepMutex.tryLock(1)) {
+        if ((loading && *loading) || deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+enum class StageWork { None, Later, Now };
+
+// Closes the gate for certain. A worker waking on it holds its permit for an
+// instant, during which close() finds the gate not open and would leave it
+// to be opened again behind its back.
+void shut(WakeGate &gate)
+{
+    gate.open();
+    while (!gate.close())
+        QThread::yieldCurrentThread();
+}
+
+// Whether the level holds a token whose priority satisfies the test.
+template <class Test>
+bool holds(Provider<TessaryToken> &level, Test test)
+{
+    QMutexLocker lock(&level.mutex);
+    return std::any_of(level.heap.begin(), level.heap.end(),
+                       [&test](const TessaryToken *token) { return test(token->priority); });
+}
+
+// What the stage's worker, parked between two steps, would do by the rule of
+// its step: evict while over budget, or take its input's best token. A token
+// whose last load failed would only fail again. A stage too full to take the
+// best token will take one some frames later when it holds a patch the walk
+// no longer reaches, whose priority shrinks every frame, and its input one the
+// walk still reaches.
+StageWork stageWork(Cache<TessaryToken> &stage, Provider<TessaryToken> &input, int frame)
+{
+    const quint64 used = stage.used;
+    const quint64 budget = stage.capacity;
+    bool haveWorst = false;
+    PatchPriority worst;
+    quint64 worstSize = 0;
+    {
+        QMutexLocker lock(&stage.mutex);
+        stage.rebuild();
+        if (used > budget && !stage.heap.empty()) {
+            haveWorst = true;
+            worst = stage.least()->priority;
+            worstSize = quint64(std::max(stage.least()->size, 0));
+        }
+    }
+    if (used > budget) {
+        if (!haveWorst)
+            return StageWork::None;
+        if (worstSize < used && used - worstSize > budget)
+            return StageWork::Now;
+    }
+    {
+        QMutexLocker lock(&input.mutex);
+        input.rebuild();
+        if (input.heap.empty())
+            return StageWork::None;
+        const TessaryToken *best = input.greatest();
+        if (best->state.loadRelaxed() < -1 || best->loadFailed)
+            return StageWork::None;
+        if (!haveWorst || worst < best->priority)
+            return StageWork::Now;
+    }
+    const bool fading = holds(stage, [frame](const PatchPriority &p) { return p.aged && p.frame == frame; });
+    const bool reached = fading && holds(input, [](const PatchPriority &p) { return !p.aged && p.value > 0; });
+    return reached ? StageWork::Later : StageWork::None;
+}
 
 // Keeps the tokens of other models in a level's heap; the removed ones go to `removed`.
 void removeTokens(Provider<TessaryToken> &level, const Tessary *t, std::vector<TessaryToken *> &removed)
@@ -116,6 +200,45 @@ void Controller::endFrame(bool push)
     chain.updatePriorities();
 }
 
+// A false answer is given only while both workers are parked between steps,
+// every gate is closed and no stage can move a token: nothing changes in the
+// stages until an endFrame hands over new requests or priorities, and that
+// frame asks again. So no patch arrives unseen after a false answer.
+bool Controller::streaming()
+{
+    if (!started || chain.isPaused())
+        return false;
+    // A worker ends the step it is in and then sleeps, unless the step did work.
+    shut(provider.gate);
+    shut(ram.gate);
+    if (!park(provider.gate, &ram.loading))
+        return true;
+    if (!park(ram.gate, nullptr)) {
+        provider.gate.stepMutex.unlock();
+        return true;
+    }
+    // Gates that a step reopened meanwhile; what the heaps hold now is all there is.
+    shut(provider.gate);
+    shut(ram.gate);
+    const StageWork ramWork = stageWork(ram, provider, frame);
+    const StageWork gpuWork = stageWork(gpu, ram, frame);
+    if (ramWork == StageWork::Now)
+        provider.gate.open();
+    if (gpuWork == StageWork::Now)
+        ram.gate.open();
+    bool queueEmpty;
+    {
+        QMutexLocker lock(&provider.mutex);
+        queueEmpty = provider.heap.empty();
+    }
+    ram.gate.stepMutex.unlock();
+    provider.gate.stepMutex.unlock();
+    const bool arrived = renderer.missing && renderer.missing->state.loadAcquire() >= 0;
+    // Patches the full queue dropped come back with the next walk once it has room.
+    const bool requeued = queueEmpty && prioritizer.dropped();
+    return arrived || requeued || ramWork != StageWork::None || gpuWork != StageWork::None;
+}
+
 void Controller::forget(Tessary *t)
 {
     chain.pause();
@@ -164,6 +287,13 @@ void Controller::forget(Tessary *t)
     requests.erase(std::remove_if(requests.begin(), requests.end(),
                                   [t](const TessaryToken *token) { return token->tessary == t; }),
                    requests.end());
+    if (renderer.missing && renderer.missing->tessary == t)
+        renderer.missing = nullptr;
+    // The walks remember the model they took last.
+    if (renderer.tessary == t)
+        renderer.tessary = nullptr;
+    if (prioritizer.tessary == t)
+        prioritizer.tessary = nullptr;
     lastStep.unlock();
     chain.resume();
 }

@@ -48,6 +48,13 @@ public:
     // With push, queues the new requests; then every level takes over the
     // next priorities and its worker wakes.
     void endFrame(bool push);
+    // Asked after a frame's drawing: true while the stages can still bring the
+    // drawn cut nearer to the one the walks want (a patch loading, a stage
+    // able to take or evict a patch, or the patch that stopped the last render
+    // arrived), so another frame is worth drawing. It closes the stages'
+    // gates, so that idle workers stop polling, and opens those of the stages
+    // with work left.
+    bool streaming();
     // Takes every token of a model that is going away out of the queue and
     // the stages, freeing its patches; their GL buffers are deleted at the
     // next beginFrame. Afterwards no thread touches the model or its tokens.

@@ -19,8 +19,19 @@ void Prioritizer::prioritize(Tessary *t)
     traverse(t);
     for (TessaryToken *token : t->tokens) {
         if (token && token->nextPriority.frame != frame)
-            token->nextPriority = {token->priority.value * ageing, frame};
+            token->nextPriority = {token->priority.value * ageing, frame, true};
     }
+}
+
+bool Prioritizer::dropped() const
+{
+    if (!tessary)
+        return false;
+    for (const TessaryToken *token : tessary->tokens) {
+        if (token && token->nextPriority.frame == frame && !token->nextPriority.aged && token->state.loadRelaxed() == -3)
+            return true;
+    }
+    return false;
 }
 
 bool Prioritizer::expand(unsigned node, float priority)

@@ -16,6 +16,9 @@ public:
 
     void prioritize(Tessary *tessary);
     bool expand(unsigned node, float priority) override;
+    // Whether the queue dropped a patch the last walk reached (its state is
+    // unrequested again), which the next walk will request anew.
+    bool dropped() const;
 
     // The controller's frame number, copied at each of its frames.
     int frame = 0;

@@ -6,7 +6,15 @@ namespace tessary {
 
 int RamCache::load(TessaryToken *token)
 {
-    return token->tessary->loadPatch(token);
+    if (token->loadFailed && !token->retry.hasExpired())
+        return -1;
+    loading = true;
+    const int bytes = token->tessary->loadPatch(token);
+    loading = false;
+    token->loadFailed = bytes < 0;
+    if (token->loadFailed)
+        token->retry.setRemainingTime(retryDelayMs);
+    return bytes;
 }
 
 int RamCache::unload(TessaryToken *token)

@@ -1,15 +1,24 @@
 #pragma once
 // The RAM stage of the patch pipeline: reads (and decodes) patches from their
-// model's data source on its own thread.
+// model's data source on its own thread. A patch that failed is read again
+// at most once a second: its worker would otherwise retry it at every poll,
+// reading and reporting it anew each time.
 #include "TessaryToken.h"
 
 #include <Cache.h>
+
+#include <atomic>
 
 namespace tessary {
 
 class RamCache : public Cache<TessaryToken> {
 public:
     using Cache<TessaryToken>::Cache;
+
+    static constexpr int retryDelayMs = 1000;
+
+    // A patch is being read.
+    std::atomic<bool> loading{false};
 
 protected:
     int tokenSize(TessaryToken *token) override { return token->size; }

@@ -32,6 +32,7 @@ void Renderer::render(Instance *instance, int flags)
 
 bool Renderer::lockCut(Tessary *t)
 {
+    missing = nullptr;
     if (t->state != Tessary::Ready)
         return false;
     drawList.clear();
@@ -65,8 +66,10 @@ bool Renderer::expand(unsigned node, float priority)
         // Above 0 only through this render: listed already.
         if (token->state.loadAcquire() > 0)
             continue;
-        if (!token->acquire())
+        if (!token->acquire()) {
+            missing = token;
             return false;
+        }
         drawList.push_back(token);
     }
     return true;

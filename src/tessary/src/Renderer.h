@@ -34,6 +34,9 @@ public:
     std::vector<TessaryToken *> drawList;
     // The largest node passed to expand during the current render.
     quint32 maxNode = 0;
+    // The patch the GPU stage did not hold that stopped the last walk; null
+    // when the walk drew the whole cut it wanted.
+    TessaryToken *missing = nullptr;
 
 private:
     bool outside(const float *center, float radius) const;

@@ -3,6 +3,7 @@
 // buffers on the GPU.
 #include <Token.h>
 
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 namespace tessary {
@@ -10,10 +11,12 @@ namespace tessary {
 class Tessary;
 
 // The heaps compare the value only; frame tells in which frame the
-// prioritizer last wrote it.
+// prioritizer last wrote it, aged whether it did so by ageing a patch its
+// walk missed rather than by reaching it.
 struct PatchPriority {
     float value = 0;
     int frame = 0;
+    bool aged = false;
 
     friend bool operator<(const PatchPriority &a, const PatchPriority &b) { return a.value < b.value; }
 };
@@ -34,6 +37,10 @@ public:
     // Copied from the patch when it is uploaded.
     quint16 nvert = 0;
     quint16 nface = 0;
+    // The RAM stage's last load of the patch failed, and when it may try
+    // again; both belong to its thread.
+    bool loadFailed = false;
+    QDeadlineTimer retry;
 };
 
 }

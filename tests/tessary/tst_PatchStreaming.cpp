@@ -1,0 +1,224 @@
+// The controller's streaming answer over frames of a static view, without GL:
+// true while patches arrive that the drawn cut needs, false once the cut
+// cannot grow any more, with the stages' workers asleep behind closed gates.
+#include "BumpyGrid.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "ViewMatrices.h"
+
+#include <Controller.h>
+#include <LittleEndian.h>
+#include <Tessary.h>
+#include <TessaryBuilder.h>
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+using tessary::Controller;
+using tessary::Tessary;
+using tessary::TessaryToken;
+
+namespace {
+
+enum class Limit { None, GpuBudget, RamBudget, BrokenPatch };
+
+// One frame as the viewer draws it, minus the GL: both walks on a fixed view
+// of the whole model, the cut locked and unlocked, the frame's hand-over, then
+// the question the scene asks at the end of its paint.
+class Frames {
+public:
+    Frames(Controller &controller, Tessary &t) : controller(controller), t(t)
+    {
+        // A fixed target: the frame-rate loop stays out of the way.
+        controller.targetFps = 0;
+        controller.renderer.targetError = 0.5f;
+        controller.prioritizer.targetError = 0.5f;
+        look(0, 0, 1.5f);
+    }
+
+    // The camera above (x, y) at the distance given, looking down on the model.
+    void look(float x, float y, float distance)
+    {
+        const auto projection = ViewMatrices::perspective(60, 1, 0.1f, 100);
+        const auto modelview = ViewMatrices::translation(-x, -y, -distance);
+        const int viewport[4] = {0, 0, 256, 256};
+        controller.renderer.metric.getView(projection.data(), modelview.data(), viewport);
+        controller.prioritizer.metric.getView(projection.data(), modelview.data(), viewport);
+    }
+
+    // Frames until the answer is false; false when it never came.
+    bool settle()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            QThread::msleep(2);
+            if (!next())
+                return true;
+        }
+        return false;
+    }
+
+    bool next()
+    {
+        controller.beginFrame(now += 33);
+        controller.prioritizer.prioritize(&t);
+        controller.renderer.lockCut(&t);
+        drawn = controller.renderer.drawList.size();
+        controller.renderer.unlock();
+        controller.endFrame(true);
+        return controller.streaming();
+    }
+
+    Controller &controller;
+    Tessary &t;
+    qint64 now = 1000;
+    std::size_t drawn = 0;
+};
+
+// True when no gate of the stages was open; the check leaves them closed.
+bool gatesClosed(Controller &controller)
+{
+    const bool providerOpen = controller.provider.gate.close();
+    const bool ramOpen = controller.ram.gate.close();
+    return !providerOpen && !ramOpen;
+}
+
+}
+
+Q_DECLARE_METATYPE(Limit)
+
+class TestPatchStreaming : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        tessary::BuildOptions options;
+        options.patchSize = 64;
+        tessary::BuildSummary summary;
+        QString error;
+        m_path = m_dir.filePath("ripples.tessary");
+        QVERIFY2(tessary::buildTessary(BumpyGrid::mesh(48), m_path, options, summary, error), qPrintable(error));
+        QVERIFY(summary.patches > 20);
+    }
+
+    void idleOnceCutIsStable_data()
+    {
+        QTest::addColumn<Limit>("limit");
+        QTest::newRow("budgets hold the cut") << Limit::None;
+        QTest::newRow("GPU budget too small") << Limit::GpuBudget;
+        QTest::newRow("RAM budget too small") << Limit::RamBudget;
+        QTest::newRow("a patch cannot be read") << Limit::BrokenPatch;
+    }
+
+    void idleOnceCutIsStable()
+    {
+        QFETCH(Limit, limit);
+        const QString path = limit == Limit::BrokenPatch ? brokenCopy() : m_path;
+        QVERIFY(!path.isEmpty());
+        auto t = std::make_unique<Tessary>();
+        QVERIFY(t->open(path, true));
+        quint64 fileBytes = 0;
+        quint64 largest = 0;
+        for (const tessary::PatchEntry &e : t->entries) {
+            fileBytes += e.size;
+            largest = std::max<quint64>(largest, e.size);
+        }
+        Controller controller;
+        if (limit == Limit::GpuBudget)
+            controller.gpu.capacity = fileBytes / 5;
+        if (limit == Limit::RamBudget)
+            controller.ram.capacity = fileBytes / 5;
+        controller.start();
+        Frames frames(controller, *t);
+
+        QVERIFY(frames.next());
+        QCOMPARE(frames.drawn, std::size_t(0));
+        QDeadlineTimer deadline(30000);
+        bool streaming = true;
+        while (streaming && !deadline.hasExpired()) {
+            QThread::msleep(2);
+            streaming = frames.next();
+            // A walk stopped by a patch on its way is never taken for the end.
+            if (limit == Limit::None && controller.renderer.missing)
+                QVERIFY(streaming);
+        }
+        QVERIFY(!streaming);
+        QVERIFY(gatesClosed(controller));
+        const std::size_t drawn = frames.drawn;
+        QVERIFY(drawn > 0);
+        TessaryToken *missing = controller.renderer.missing;
+        QCOMPARE(missing != nullptr, limit != Limit::None);
+        if (limit == Limit::BrokenPatch) {
+            QCOMPARE(missing->entry, quint32(t->entries.size() - 1));
+            QVERIFY(missing->loadFailed);
+        }
+        // Over by less than one patch at most.
+        QVERIFY(controller.gpu.used <= controller.gpu.capacity + largest);
+        QVERIFY(controller.ram.used <= controller.ram.capacity + largest);
+
+        // Asleep: no worker step opens a gate, and later frames of the same
+        // view find the same cut and nothing more to wait for.
+        QThread::msleep(50);
+        QVERIFY(gatesClosed(controller));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!frames.next());
+            QCOMPARE(frames.drawn, drawn);
+            QCOMPARE(controller.renderer.missing, missing);
+        }
+        controller.forget(t.get());
+    }
+
+    // The GPU stage, full of the patches of an earlier view, gives them up
+    // frame by frame as their priorities fade, until it holds only patches
+    // the walk still reaches.
+    void earlierViewMakesRoom()
+    {
+        Tessary t;
+        QVERIFY(t.open(m_path, true));
+        Controller controller;
+        controller.gpu.capacity = 20000;
+        controller.start();
+        Frames frames(controller, t);
+        frames.look(0.3f, 0.3f, 0.2f);
+        QVERIFY(frames.settle());
+        QVERIFY(controller.renderer.missing);
+        frames.look(-0.3f, -0.3f, 0.2f);
+        QVERIFY(frames.settle());
+        QVERIFY(controller.renderer.missing);
+        for (const TessaryToken *token : controller.gpu.heap)
+            QVERIFY(!token->priority.aged);
+        controller.forget(&t);
+    }
+
+private:
+    // The sample with its last patch claiming more vertices than it holds.
+    QString brokenCopy()
+    {
+        quint64 offset = 0;
+        {
+            Tessary t;
+            if (!t.open(m_path, true))
+                return {};
+            offset = t.entries.back().fileOffset();
+        }
+        QByteArray bytes = TestFiles::fileBytes(m_path);
+        if (offset + 2 > quint64(bytes.size()))
+            return {};
+        tessary::writeLE<quint16>(bytes.data() + offset, 0xffff);
+        const QString path = m_dir.filePath("broken.tessary");
+        return TestFiles::writeFile(path, bytes) ? path : QString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TORVEX_REGISTER_TEST(TestPatchStreaming);
+
+#include "tst_PatchStreaming.moc"
