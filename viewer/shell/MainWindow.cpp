@@ -192,9 +192,15 @@ void MainWindow::openNET() { showCentred(netDialog); }
 
 void MainWindow::showOptions() { showCentred(optionsWindow); }
 
+// Modal for the user, but it returns at once: a box that waited here would
+// run the host's later commands inside the load that reported the error, which
+// then carried on over the dataset they had opened.
 void MainWindow::showMessage(QString title, QString body)
 {
-    QMessageBox::warning(this, title, body, QMessageBox::Ok);
+    auto *box = new QMessageBox(QMessageBox::Warning, title, body, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 void MainWindow::on_OpenFile_clicked()
