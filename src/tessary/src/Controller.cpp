@@ -19,34 +19,43 @@ namespace {
 
 Controller *current = nullptr;
 
-// How long the GUI thread waits at most for a worker to end a step that is
-// not a patch being read: such a step ends in microseconds, unless the
-// worker was preempted.
-constexpr int stepWaitMs = 20;
+// How long streaming() waits at most for the workers to be between steps and
+// their gates closed. A step that is not a patch being read ends in
+// microseconds, and a worker woken a moment ago gives its gate back as soon
+// as it runs; past this wait (a busy machine) the answer is a safe true.
+constexpr int settleWaitMs = 5;
 
 // Keeps the worker that consumes from the gate between two steps; false,
-// with nothing locked, while it reads a patch (`loading`, when it can).
-bool park(WakeGate &gate, const std::atomic<bool> *loading)
+// with nothing locked, while it reads a patch (`loading`, when it can) or
+// when the deadline passed.
+bool park(WakeGate &gate, const std::atomic<bool> *loading, const QDeadlineTimer &deadline)
 {
-    const QDeadlineTimer deadline(stepWaitMs);
     while (!gate.stepMutex.tryLock(1)) {
         if ((loading && *loading) || deadline.hasExpired())
             return false;
+        // A step that ended without work would otherwise start the next one.
+        gate.close();
+    }
+    return true;
+}
+
+// Closes the gate for certain; false when the deadline passed first. A
+// worker waking on it holds its permit for an instant, during which close()
+// finds the gate not open although it opens again right after.
+bool shut(WakeGate &gate, const QDeadlineTimer &deadline)
+{
+    if (gate.close())
+        return true;
+    gate.open();
+    while (!gate.close()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
     }
     return true;
 }
 
 enum class StageWork { None, Later, Now };
-
-// Closes the gate for certain. A worker waking on it holds its permit for an
-// instant, during which close() finds the gate not open and would leave it
-// to be opened again behind its back.
-void shut(WakeGate &gate)
-{
-    gate.open();
-    while (!gate.close())
-        QThread::yieldCurrentThread();
-}
 
 // Whether the level holds a token whose priority satisfies the test.
 template <class Test>
@@ -208,35 +217,36 @@ bool Controller::streaming()
 {
     if (!started || chain.isPaused())
         return false;
-    // A worker ends the step it is in and then sleeps, unless the step did work.
-    shut(provider.gate);
-    shut(ram.gate);
-    if (!park(provider.gate, &ram.loading))
+    const QDeadlineTimer deadline(settleWaitMs);
+    // Workers sleep after the step they are in, unless it did work.
+    chain.checkIdle();
+    if (!park(provider.gate, &ram.loading, deadline))
         return true;
-    if (!park(ram.gate, nullptr)) {
+    if (!park(ram.gate, nullptr, deadline)) {
         provider.gate.stepMutex.unlock();
         return true;
     }
-    // Gates that a step reopened meanwhile; what the heaps hold now is all there is.
-    shut(provider.gate);
-    shut(ram.gate);
-    const StageWork ramWork = stageWork(ram, provider, frame);
-    const StageWork gpuWork = stageWork(gpu, ram, frame);
-    if (ramWork == StageWork::Now)
-        provider.gate.open();
-    if (gpuWork == StageWork::Now)
-        ram.gate.open();
-    bool queueEmpty;
-    {
-        QMutexLocker lock(&provider.mutex);
-        queueEmpty = provider.heap.empty();
+    bool going = true;
+    if (shut(provider.gate, deadline) && shut(ram.gate, deadline)) {
+        // What the heaps hold now is all there is.
+        const StageWork ramWork = stageWork(ram, provider, frame);
+        const StageWork gpuWork = stageWork(gpu, ram, frame);
+        if (ramWork == StageWork::Now)
+            provider.gate.open();
+        if (gpuWork == StageWork::Now)
+            ram.gate.open();
+        bool queueEmpty;
+        {
+            QMutexLocker lock(&provider.mutex);
+            queueEmpty = provider.heap.empty();
+        }
+        // Patches the full queue dropped come back with the next walk.
+        const bool requeued = queueEmpty && prioritizer.dropped();
+        going = requeued || ramWork != StageWork::None || gpuWork != StageWork::None;
     }
     ram.gate.stepMutex.unlock();
     provider.gate.stepMutex.unlock();
-    const bool arrived = renderer.missing && renderer.missing->state.loadAcquire() >= 0;
-    // Patches the full queue dropped come back with the next walk once it has room.
-    const bool requeued = queueEmpty && prioritizer.dropped();
-    return arrived || requeued || ramWork != StageWork::None || gpuWork != StageWork::None;
+    return going || (renderer.missing && renderer.missing->state.loadAcquire() >= 0);
 }
 
 void Controller::forget(Tessary *t)
