@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(frame.pixelColor(SceneView::width / 2, 20), red);
     }
 
-    // The model kind goes by the suffix in any case; patches arrive over
-    // several frames.
+    // The model kind goes by the suffix in any case. Patches arrive over
+    // several frames, and the renderer asks for frames until all are drawn.
     void tessaryModelStreamsIn()
     {
         const QString path = folder.filePath("square.TESSARY");
@@ -175,6 +175,7 @@ private slots:
         tessary::BuildSummary summary;
         QString error;
         QVERIFY2(tessary::buildTessary(redSquare(40), path, options, summary, error), qPrintable(error));
+        QVERIFY(summary.patches > 1);
         QVERIFY(SceneDataset::writeFile(folder.filePath("square.qdx"), SceneDataset::index("./square.TESSARY", 5)));
 
         scene_renderer renderer;
@@ -185,14 +186,31 @@ private slots:
         QVERIFY(qobject_cast<TessaryModel3D *>(renderer.model()));
         QVERIFY(renderer.modelLoaded());
 
-        QDeadlineTimer deadline(30000);
         QImage frame = view.frame();
-        while (frame.pixelColor(SceneView::width / 2, SceneView::height / 2) != red && !deadline.hasExpired()) {
-            QTest::qWait(10);
+        QVERIFY(renderer.needsRepaint());
+        QDeadlineTimer deadline(30000);
+        do {
+            QTest::qWait(5);
             frame = view.frame();
-        }
+        } while (renderer.needsRepaint() && !deadline.hasExpired());
+        QVERIFY(!renderer.needsRepaint());
         QCOMPARE(frame.pixelColor(SceneView::width / 2, SceneView::height / 2), red);
+        QCOMPARE(frame.pixelColor(SceneView::width / 2 + 20, SceneView::height / 2 - 20), red);
         QCOMPARE(frame.pixelColor(0, 0), background);
+    }
+
+    // A polygon model is drawn whole in one frame.
+    void polygonModelNeedsNoFurtherFrames()
+    {
+        QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, red}}));
+        QVERIFY(SceneDataset::writeFile(folder.filePath("quad.qdx"), SceneDataset::index("./quad.ply", 5)));
+        scene_renderer renderer;
+        SceneView view(renderer);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        renderer.open(folder.filePath("quad.qdx"));
+        QCOMPARE(view.frame().pixelColor(SceneView::width / 2, SceneView::height / 2), red);
+        QVERIFY(!renderer.needsRepaint());
     }
 
 private:

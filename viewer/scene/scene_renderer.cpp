@@ -5,6 +5,7 @@
 #include "PhotoGeoSearch.h"
 #include "touch_camera_controller.h"
 
+#include <Controller.h>
 #include <dataset/MFileSource.h>
 #include <dataset/MHttpSource.h>
 #include <dataset/TimeFilter.h>
@@ -332,6 +333,7 @@ void scene_renderer::printCurrentPhotoTexts() {}
 void scene_renderer::drawPhotos() {}
 void scene_renderer::drawPhotoView() {}
 int scene_renderer::currentPhoto() const { return -1; }
+bool scene_renderer::photoCachesBusy() { return false; }
 // Moves to a photograph take its camera from the collection renderer.
 void scene_renderer::go_to_id(int) {}
 void scene_renderer::set_destination_camera(int) {}
@@ -499,7 +501,14 @@ void scene_renderer::setModelview() const
 
 bool scene_renderer::needsRepaint()
 {
-    return false;
+    return photoCachesBusy() || modelStreaming();
+}
+
+// Patches still on their way to the GPU show only in later frames.
+bool scene_renderer::modelStreaming() const
+{
+    tessary::Controller *patches = tessary::Controller::existing();
+    return m_modelLoaded && qobject_cast<TessaryModel3D *>(m_model) && patches && patches->streaming();
 }
 
 // ---- Input ----------------------------------------------------------------

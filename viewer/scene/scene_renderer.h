@@ -150,6 +150,9 @@ private:
     void drawPhotoView();
     // The active renderer's current photograph; -1 while none is shown.
     int currentPhoto() const;
+    // The photo caches still loading or a thumbnail bar still moving.
+    bool photoCachesBusy();
+    bool modelStreaming() const;
 
     // Which bar navigation starts on: the bottom one when a collection sits
     // there, else the top one; -1 without collections.
