@@ -46,6 +46,21 @@ void leftDrag(scene_renderer &renderer, QPoint from, QPoint to)
     renderer.mouseMove(&move);
 }
 
+// A renderer whose view is on screen.
+struct OnScreen {
+    scene_renderer renderer;
+    SceneView view{renderer};
+
+    bool open(const QString &index)
+    {
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return false;
+        renderer.open(index);
+        return true;
+    }
+};
+
 tessary::InputModel redSquare(int w)
 {
     tessary::InputModel model;
@@ -98,11 +113,10 @@ private slots:
                                         SceneDataset::index("./quad.ply", 5, {}).replace(
                                             "TranslationVector=\"0 ", "TranslationVector=\"" +
                                                                           QByteArray::number(-cameraX) + ' ')));
-        scene_renderer renderer;
-        SceneView view(renderer);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        renderer.open(folder.filePath("quad.qdx"));
+        OnScreen scene;
+        QVERIFY(scene.open(folder.filePath("quad.qdx")));
+        scene_renderer &renderer = scene.renderer;
+        SceneView &view = scene.view;
         QVERIFY(renderer.modelLoaded());
         QCOMPARE(renderer.cameraController()->current().viewpoint.x, cameraX);
         if (!drag.isNull())
@@ -153,11 +167,10 @@ private slots:
         QVERIFY(SceneDataset::writePly(folder.filePath("layers.ply"),
                                        nearerFirst ? QList{nearer, farther} : QList{farther, nearer}));
         QVERIFY(SceneDataset::writeFile(folder.filePath("layers.qdx"), SceneDataset::index("./layers.ply", distance)));
-        scene_renderer renderer;
-        SceneView view(renderer);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        renderer.open(folder.filePath("layers.qdx"));
+        OnScreen scene;
+        QVERIFY(scene.open(folder.filePath("layers.qdx")));
+        scene_renderer &renderer = scene.renderer;
+        SceneView &view = scene.view;
 
         const QImage frame = view.frame();
         QVERIFY(renderer.farPlane() > distance + gap);
@@ -178,11 +191,10 @@ private slots:
         QVERIFY(summary.patches > 1);
         QVERIFY(SceneDataset::writeFile(folder.filePath("square.qdx"), SceneDataset::index("./square.TESSARY", 5)));
 
-        scene_renderer renderer;
-        SceneView view(renderer);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        renderer.open(folder.filePath("square.qdx"));
+        OnScreen scene;
+        QVERIFY(scene.open(folder.filePath("square.qdx")));
+        scene_renderer &renderer = scene.renderer;
+        SceneView &view = scene.view;
         QVERIFY(qobject_cast<TessaryModel3D *>(renderer.model()));
         QVERIFY(renderer.modelLoaded());
 
@@ -204,11 +216,10 @@ private slots:
     {
         QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, red}}));
         QVERIFY(SceneDataset::writeFile(folder.filePath("quad.qdx"), SceneDataset::index("./quad.ply", 5)));
-        scene_renderer renderer;
-        SceneView view(renderer);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        renderer.open(folder.filePath("quad.qdx"));
+        OnScreen scene;
+        QVERIFY(scene.open(folder.filePath("quad.qdx")));
+        scene_renderer &renderer = scene.renderer;
+        SceneView &view = scene.view;
         QCOMPARE(view.frame().pixelColor(SceneView::width / 2, SceneView::height / 2), red);
         QVERIFY(!renderer.needsRepaint());
     }
