@@ -33,6 +33,7 @@ void Renderer::render(Instance *instance, int flags)
 bool Renderer::lockCut(Tessary *t)
 {
     missing = nullptr;
+    primitives = 0;
     if (t->state != Tessary::Ready)
         return false;
     drawList.clear();
@@ -112,6 +113,7 @@ void Renderer::drawCut(int flags)
             if (token->vbo == 0)
                 uploadPatch(token);
             drawPatch(*token, normals, colours, triangles);
+            primitives += token->nface > 0 ? token->nface : token->nvert;
         }
     }
 

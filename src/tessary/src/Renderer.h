@@ -37,6 +37,8 @@ public:
     // The patch the GPU stage did not hold that stopped the last walk; null
     // when the walk drew the whole cut it wanted.
     TessaryToken *missing = nullptr;
+    // Triangles (points of a cloud) the last render drew.
+    quint64 primitives = 0;
 
 private:
     bool outside(const float *center, float radius) const;
