@@ -1,0 +1,116 @@
+#include "ViewerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return tool.readAllStandardOutput();
+}
+
+QString mainWindowId()
+{
+    const QByteArray info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("TORVEX Viewer")});
+    const QRegularExpressionMatch id =
+        QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(QString::fromLatin1(info));
+    return id.hasMatch() ? id.captured(1) : QString();
+}
+
+}
+
+bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+ViewerProcess::ViewerProcess()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The viewer's own diagnostics stay visible in the test log.
+    process.setReadChannel(QProcess::StandardOutput);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                     [this] { qDebug().noquote() << "viewer:" << process.readAllStandardError().trimmed(); });
+}
+
+ViewerProcess::~ViewerProcess() { kill(); }
+
+bool ViewerProcess::start(const QStringList &arguments)
+{
+    process.start(QStringLiteral(VIEWER_PATH), arguments);
+    return process.waitForStarted(20000);
+}
+
+void ViewerProcess::send(const QByteArray &line)
+{
+    process.write(line + '\n');
+    process.waitForBytesWritten(5000);
+}
+
+QByteArray ViewerProcess::output()
+{
+    stdoutText += process.readAllStandardOutput();
+    return stdoutText;
+}
+
+bool ViewerProcess::waitForOutput(const QByteArray &text, int timeoutMs)
+{
+    return pollUntil([&] { return output().contains(text); }, timeoutMs);
+}
+
+int ViewerProcess::waitForExit(int timeoutMs)
+{
+    if (!pollUntil([this] { return !isRunning(); }, timeoutMs))
+        return -1;
+    output();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void ViewerProcess::kill()
+{
+    if (!isRunning())
+        return;
+    process.kill();
+    process.waitForFinished(10000);
+}
+
+QString ViewerProcess::settingsFile() const { return configHome.filePath(QStringLiteral("brenmoor/TORVEX.conf")); }
+
+QStringList ViewerProcess::windowNames()
+{
+    const QByteArray tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    QStringList names;
+    const QRegularExpression quoted(QStringLiteral("0x[0-9a-f]+ \"([^\"]*)\""));
+    for (auto it = quoted.globalMatch(QString::fromUtf8(tree)); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+QImage ViewerProcess::grabMainWindow()
+{
+    const QString id = mainWindowId();
+    if (id.isEmpty())
+        return {};
+    return QImage::fromData(runTool(QStringLiteral("import"), {QStringLiteral("-window"), id, QStringLiteral("png:-")}),
+                            "PNG");
+}

@@ -1,0 +1,187 @@
+// The GL view before any dataset: the splash, centred and upright at its
+// specified size, input ignored; and where the information lines go.
+#include "TestRegistry.h"
+
+#include "ShellDatasets.h"
+
+#include <scene/GLWidget.h>
+#include <scene/scene_renderer.h>
+
+#include <QTemporaryDir>
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Rows and columns through the middle that differ from the clear colour.
+struct Extent {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int height() const { return bottom - top + 1; }
+    int width() const { return right - left + 1; }
+};
+
+Extent splashExtent(const QImage &frame)
+{
+    const QRgb clear = frame.pixel(0, 0);
+    Extent e;
+    const int cx = frame.width() / 2;
+    const int cy = frame.height() / 2;
+    for (int y = 0; y < frame.height(); ++y)
+        if (frame.pixel(cx, y) != clear) {
+            e.top = e.top < 0 ? y : e.top;
+            e.bottom = y;
+        }
+    for (int x = 0; x < frame.width(); ++x)
+        if (frame.pixel(x, cy) != clear) {
+            e.left = e.left < 0 ? x : e.left;
+            e.right = x;
+        }
+    return e;
+}
+
+bool showAt(GLWidget &widget, QSize size)
+{
+    widget.resize(size);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
+bool isYellow(QRgb p) { return qRed(p) > 150 && qGreen(p) > 120 && qBlue(p) < 100; }
+
+}
+
+class tst_GLWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splashSize_data();
+    void splashSize();
+    void inputIgnoredBeforeDataset();
+    void inputForwardedWhileRendering();
+    void statusEveryHalfSecond();
+    void informationLines_data();
+    void informationLines();
+};
+
+void tst_GLWidget::splashSize_data()
+{
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 537;
+    QTest::newRow("2000 x 1200, at most 640") << QSize(2000, 1200) << 640;
+    QTest::newRow("portrait 500 x 900") << QSize(500, 900) << 350;
+}
+
+void tst_GLWidget::splashSize()
+{
+    QFETCH(QSize, view);
+    QFETCH(int, height);
+    QCOMPARE(GLWidget::splashHeight(view.width(), view.height()), height);
+
+    GLWidget widget;
+    QVERIFY(showAt(widget, view));
+    const QImage frame = widget.grabFramebuffer();
+    QCOMPARE(frame.size(), view);
+    const Extent splash = splashExtent(frame);
+    QVERIFY(qAbs(splash.height() - height) <= 1);
+    QVERIFY(qAbs(splash.width() - qRound(height * GLWidget::splashAspect)) <= 1);
+    QVERIFY(qAbs((splash.top + splash.bottom) / 2 - view.height() / 2) <= 1);
+    QVERIFY(qAbs((splash.left + splash.right) / 2 - view.width() / 2) <= 1);
+    // Upright: the picture's first yellow down its middle (the dot under the
+    // photographs) lies below the middle of the view.
+    int yellowRow = -1;
+    for (int y = splash.top; y <= splash.bottom && yellowRow < 0; ++y)
+        if (isYellow(frame.pixel(view.width() / 2, y)))
+            yellowRow = y;
+    QVERIFY(yellowRow > view.height() / 2);
+    QVERIFY(!widget.isRendering());
+}
+
+void tst_GLWidget::inputIgnoredBeforeDataset()
+{
+    GLWidget widget;
+    QVERIFY(showAt(widget, QSize(300, 200)));
+    const QImage before = widget.grabFramebuffer();
+    const int lastX = scene_renderer::instance().lastMouseX();
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(lastX + 17, 100));
+    QTest::keyClick(&widget, Qt::Key_W);
+    QVERIFY(!widget.focusWidget());
+    QCOMPARE(scene_renderer::instance().lastMouseX(), lastX);
+    QCOMPARE(widget.grabFramebuffer(), before);
+}
+
+void tst_GLWidget::inputForwardedWhileRendering()
+{
+    QTemporaryDir folder;
+    QString error;
+    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
+    QVERIFY2(!index.isEmpty(), qPrintable(error));
+    GLWidget widget;
+    QVERIFY(showAt(widget, QSize(320, 240)));
+    widget.open(index);
+    QTRY_VERIFY(widget.isRendering());
+
+    // A frame drawn after more than half a second reports the status at once:
+    // that tells whether an event drew the frame before returning.
+    QTest::qWait(600);
+    QSignalSpy drawn(&widget, &GLWidget::setStatusBar);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), widget.mapToGlobal(QPointF(30, 40)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    // Without a window manager the window is never active; the focus is kept for when it is.
+    QCOMPARE(widget.focusWidget(), &widget);
+    QCOMPARE(scene_renderer::instance().lastMouseX(), 30);
+    // Counted from the bottom of the view, whose height the scene learnt from the widget.
+    QCOMPARE(scene_renderer::instance().lastMouseY(), 240 - 40);
+    // A press only schedules the next frame ...
+    QCOMPARE(drawn.count(), 0);
+    // ... a move draws it at once.
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), widget.mapToGlobal(QPointF(50, 60)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(scene_renderer::instance().lastMouseX(), 50);
+
+    widget.clear_data();
+    QVERIFY(!widget.isRendering());
+}
+
+void tst_GLWidget::statusEveryHalfSecond()
+{
+    GLWidget widget;
+    QVERIFY(showAt(widget, QSize(200, 150)));
+    QSignalSpy status(&widget, &GLWidget::setStatusBar);
+    QTest::qWait(700);
+    // Nothing is painted, so nothing is reported.
+    QCOMPARE(status.count(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1300) {
+        widget.repaint();
+        QTest::qWait(20);
+    }
+    QVERIFY2(status.count() >= 2 && status.count() <= 3, qPrintable(QString::number(status.count())));
+    for (const QList<QVariant> &text : status)
+        QCOMPARE(text.at(0).toString(), QString(" "));
+}
+
+void tst_GLWidget::informationLines_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("baselines");
+    QTest::newRow("1024 wide") << 1024 << QList<int>{272, 288, 304, 320};
+    QTest::newRow("width not a multiple of 4") << 803 << QList<int>{216, 232, 248, 264};
+}
+
+void tst_GLWidget::informationLines()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, baselines);
+    for (int line = 0; line < baselines.size(); ++line)
+        QCOMPARE(GLWidget::infoLineY(width, line), baselines[line]);
+}
+
+TORVEX_REGISTER_TEST(tst_GLWidget);
+
+#include "tst_GLWidget.moc"

@@ -1,0 +1,252 @@
+// The main window built in the test: its form, its place on the desktop, the
+// recent files and the host commands' arguments.
+#include "TestRegistry.h"
+
+#include <scene/GLWidget.h>
+#include <shell/GlobalOptions.h>
+#include <shell/MainWindow.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+char program[] = "viewer";
+char *noArguments[] = {program, nullptr};
+
+void firstRunGeometry()
+{
+    GlobalOptions::windowPos = {0, 0};
+    GlobalOptions::windowSize = {-1, -1};
+    GlobalOptions::windowMaximized = false;
+}
+
+// Title and text of every warning box the window shows; each is then answered with OK.
+QStringList answerWarnings(MainWindow &window)
+{
+    QStringList shown;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
+        if (!box->isVisible())
+            continue;
+        shown << box->windowTitle() + ": " + box->text();
+        if (!box->isModal() || box->icon() != QMessageBox::Warning || box->standardButtons() != QMessageBox::Ok)
+            shown << "not a modal warning with one OK button";
+        box->accept();
+    }
+    return shown;
+}
+
+}
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void form();
+    void firstStartIsCentred();
+    void storedGeometryIsRestored();
+    void viewFillsTheAreaAboveTheControls();
+    void geometryIsRecorded();
+    void keyFLeavesFullScreen();
+    void windowStateCommands();
+    void recentFiles_data();
+    void recentFiles();
+    void hostCommandWords_data();
+    void hostCommandWords();
+    void loadWithoutPathOpensLOAD();
+};
+
+void tst_MainWindow::init()
+{
+    firstRunGeometry();
+    GlobalOptions::recentFiles.clear();
+    GlobalOptions::maxRecentFiles = 5;
+}
+
+void tst_MainWindow::form()
+{
+    MainWindow window(1, noArguments);
+    QCOMPARE(window.windowTitle(), QString("TORVEX Viewer"));
+    QCOMPARE(window.size(), QSize(1024, 768));
+    QCOMPARE(window.minimumSize(), QSize(800, 600));
+    QVERIFY(!window.windowIcon().isNull());
+    const auto *slider = window.findChild<QSlider *>("timeFilter");
+    QVERIFY(slider);
+    QVERIFY(!slider->isEnabled());
+    QCOMPARE(slider->value(), 9);
+    QCOMPARE(slider->maximum(), 9);
+    const QStringList texts = {"Open Disk", "Open Net", "Thumbs", "Fullscreen", "Near img", "Opt", "Close"};
+    QStringList shown;
+    for (const char *name : {"OpenFile", "OpenNet", "Thumbs", "Fullscreen", "Near", "Options", "Close"}) {
+        const auto *button = window.findChild<QPushButton *>(name);
+        QVERIFY2(button, name);
+        shown << button->text();
+    }
+    QCOMPARE(shown, texts);
+    QVERIFY(window.findChild<QLabel *>("status_label"));
+}
+
+void tst_MainWindow::firstStartIsCentred()
+{
+    MainWindow window(1, noArguments);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCOMPARE(window.size(), QSize(1024, 768));
+    QCOMPARE(window.pos(), QPoint((desktop.width() - 1024) / 2, (desktop.height() - 768) / 2));
+
+    // A maximised window is centred too, whatever its stored place.
+    GlobalOptions::windowPos = {30, 40};
+    GlobalOptions::windowSize = {900, 650};
+    GlobalOptions::windowMaximized = true;
+    MainWindow maximised(1, noArguments);
+    QCOMPARE(maximised.pos(), window.pos());
+}
+
+void tst_MainWindow::storedGeometryIsRestored()
+{
+    GlobalOptions::windowPos = {30, 40};
+    GlobalOptions::windowSize = {900, 650};
+    MainWindow window(1, noArguments);
+    QCOMPARE(window.pos(), QPoint(30, 40));
+    QCOMPARE(window.size(), QSize(900, 650));
+}
+
+void tst_MainWindow::viewFillsTheAreaAboveTheControls()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect view(window.view()->mapTo(&window, QPoint(0, 0)), window.view()->size());
+    const auto *close = window.findChild<QPushButton *>("Close");
+    const QRect button(close->mapTo(&window, QPoint(0, 0)), close->size());
+    QCOMPARE(view.topLeft(), QPoint(0, 0));
+    QCOMPARE(view.width(), window.width());
+    QVERIFY(button.top() > view.bottom());
+    QVERIFY2(view.height() >= window.height() - button.height() - 12, qPrintable(QString::number(view.height())));
+
+    // And follows the window when it grows.
+    window.resize(1200, 900);
+    QTRY_COMPARE(window.view()->width(), 1200);
+    QVERIFY(window.view()->height() >= 900 - button.height() - 12);
+}
+
+void tst_MainWindow::geometryIsRecorded()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(70, 90);
+    window.resize(900, 700);
+    QTRY_COMPARE(GlobalOptions::windowSize, QSize(900, 700));
+    QTRY_COMPARE(GlobalOptions::windowPos, window.frameGeometry().topLeft());
+    QVERIFY(!GlobalOptions::windowMaximized);
+}
+
+void tst_MainWindow::keyFLeavesFullScreen()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_F);
+    QTRY_VERIFY(window.isFullScreen());
+    QTest::keyClick(&window, Qt::Key_F);
+    QTRY_VERIFY(!window.isFullScreen());
+    QTRY_COMPARE(window.size(), QSize(1024, 768));
+    QTRY_COMPARE(window.pos(), QPoint(0, 24));
+}
+
+void tst_MainWindow::windowStateCommands()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.read_message("MAXIMIZE");
+    QTRY_VERIFY(window.isMaximized());
+    window.read_message("RESTORE");
+    QTRY_VERIFY(!window.isMaximized() && !window.isMinimized());
+    window.read_message("MINIMIZE");
+    QTRY_VERIFY(window.isMinimized());
+    // Words after a command do not matter; case does.
+    window.read_message("RESTORE now");
+    QTRY_VERIFY(!window.isMinimized());
+    window.read_message("maximize");
+    QTest::qWait(100);
+    QVERIFY(!window.isMaximized());
+}
+
+void tst_MainWindow::recentFiles_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("first") << QStringList() << "/a.qdx" << QStringList{"/a.qdx"};
+    QTest::newRow("sixth keeps the five newest")
+        << QStringList{"5", "4", "3", "2", "1"} << "6" << QStringList{"6", "5", "4", "3", "2"};
+    QTest::newRow("known file moves to the front")
+        << QStringList{"5", "4", "3", "2", "1"} << "3" << QStringList{"3", "5", "4", "2", "1"};
+    QTest::newRow("empty name ignored") << QStringList{"1"} << "" << QStringList{"1"};
+}
+
+void tst_MainWindow::recentFiles()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, added);
+    QFETCH(QStringList, after);
+    GlobalOptions::recentFiles = before;
+    MainWindow::addRecentFile(added);
+    QCOMPARE(GlobalOptions::recentFiles, after);
+}
+
+void tst_MainWindow::hostCommandWords_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("path") << "LOAD /data/site.qdx" << "LOAD" << "/data/site.qdx" << "/data/site.qdx";
+    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD" << "LOAD" << "";
+    QTest::newRow("trailing blanks") << "RELOAD_IMAGES   " << "RELOAD_IMAGES" << "RELOAD_IMAGES" << "";
+    QTest::newRow("later words ignored") << "LOAD  a.qdx b.qdx" << "LOAD" << "a.qdx" << "a.qdx b.qdx";
+    QTest::newRow("rest of the line") << "GO_TO_GEO_POSITION  8.9366 38.96" << "GO_TO_GEO_POSITION" << "8.9366"
+                                       << "8.9366 38.96";
+    QTest::newRow("lower case kept") << "load x" << "load" << "x" << "x";
+}
+
+void tst_MainWindow::hostCommandWords()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    QFETCH(QString, rest);
+    const MainWindow::HostCommand parsed = MainWindow::parseHostCommand(line);
+    QCOMPARE(parsed.command, command);
+    QCOMPARE(parsed.argument, argument);
+    QCOMPARE(parsed.rest, rest);
+}
+
+void tst_MainWindow::loadWithoutPathOpensLOAD()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDir::setCurrent(QDir::tempPath());
+    QVERIFY(!QFile::exists("LOAD"));
+    window.read_message("LOAD");
+    // The box is up, and the command has returned: later commands do not run inside it.
+    QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!"});
+    QTRY_COMPARE(window.findChildren<QMessageBox *>().size(), 0);
+    // Opening turns the time filter on; the host's commands leave the recent files alone.
+    QVERIFY(window.findChild<QSlider *>("timeFilter")->isEnabled());
+    QVERIFY(GlobalOptions::recentFiles.isEmpty());
+    QVERIFY(!window.view()->isRendering());
+}
+
+TORVEX_REGISTER_TEST(tst_MainWindow);
+
+#include "tst_MainWindow.moc"
