@@ -7,16 +7,19 @@
 #include "ViewMatrices.h"
 
 #include <Controller.h>
+#include <RamCache.h>
 #include <LittleEndian.h>
 #include <Tessary.h>
 #include <TessaryBuilder.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 using tessary::Controller;
@@ -79,6 +82,19 @@ public:
     qint64 now = 1000;
     std::size_t drawn = 0;
 };
+
+// Counts the RAM stage's reports of patches it could not load; other
+// messages go on to the test's own handler.
+std::atomic<int> failedLoads{0};
+QtMessageHandler testHandler = nullptr;
+
+void countFailedLoads(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("could not load patch")))
+        ++failedLoads;
+    else
+        testHandler(type, context, message);
+}
 
 // True when no gate of the stages was open; the check leaves them closed.
 bool gatesClosed(Controller &controller)
@@ -193,6 +209,43 @@ private slots:
         QVERIFY(controller.renderer.missing);
         for (const TessaryToken *token : controller.gpu.heap)
             QVERIFY(!token->priority.aged);
+        controller.forget(&t);
+    }
+
+    // A patch that cannot be read is tried again once a second, not at every
+    // poll of the RAM stage's worker.
+    void failedPatchReadOnceASecond()
+    {
+        const QString path = brokenCopy();
+        QVERIFY(!path.isEmpty());
+        Tessary t;
+        QVERIFY(t.open(path, true));
+        Controller controller;
+        controller.start();
+        Frames frames(controller, t);
+        failedLoads = 0;
+        testHandler = qInstallMessageHandler(countFailedLoads);
+        QElapsedTimer clock;
+        clock.start();
+        const bool settled = frames.settle();
+        for (int i = 0; i < 20; ++i) {
+            QThread::msleep(10);
+            frames.next();
+        }
+        const int failures = failedLoads;
+        const qint64 seconds = clock.elapsed() / 1000;
+        QThread::msleep(tessary::RamCache::retryDelayMs + 100);
+        QDeadlineTimer deadline(10000);
+        while (failedLoads == failures && !deadline.hasExpired()) {
+            QThread::msleep(2);
+            frames.next();
+        }
+        qInstallMessageHandler(testHandler);
+        QVERIFY(settled);
+        QVERIFY(failures >= 1);
+        QVERIFY(failures <= 1 + seconds);
+        QVERIFY(failedLoads > failures);
+        QCOMPARE(controller.renderer.missing->entry, quint32(t.entries.size() - 1));
         controller.forget(&t);
     }
 
