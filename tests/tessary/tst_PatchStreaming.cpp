@@ -2,6 +2,7 @@
 // true while patches arrive that the drawn cut needs, false once the cut
 // cannot grow any more, with the stages' workers asleep behind closed gates.
 #include "BumpyGrid.h"
+#include "PatchGraph.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ViewMatrices.h"
@@ -178,14 +179,19 @@ private slots:
         QVERIFY(controller.gpu.used <= controller.gpu.capacity + largest);
         QVERIFY(controller.ram.used <= controller.ram.capacity + largest);
 
-        // Asleep: no worker step opens a gate, and later frames of the same
-        // view find the same cut and nothing more to wait for.
+        // Asleep: no worker step opens a gate. Later frames of the same view
+        // find the same cut, move nothing in the stages and end as soon as
+        // the workers are seen idle (on a busy machine a frame later).
         QThread::msleep(50);
         QVERIFY(gatesClosed(controller));
+        const quint64 gpuUsed = controller.gpu.used;
+        const quint64 ramUsed = controller.ram.used;
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(!frames.next());
+            QVERIFY(frames.settle());
             QCOMPARE(frames.drawn, drawn);
             QCOMPARE(controller.renderer.missing, missing);
+            QCOMPARE(quint64(controller.gpu.used), gpuUsed);
+            QCOMPARE(quint64(controller.ram.used), ramUsed);
         }
         controller.forget(t.get());
     }
@@ -247,6 +253,33 @@ private slots:
         QVERIFY(failedLoads > failures);
         QCOMPARE(controller.renderer.missing->entry, quint32(t.entries.size() - 1));
         controller.forget(&t);
+    }
+
+    // Only a patch the last walk reached counts as dropped when the full
+    // queue made it unrequested again; one the walk missed stays dropped.
+    void droppedPatchesOfLastWalk()
+    {
+        Tessary t;
+        PatchGraph::buildChain(t, 5, {100, 50, 20, 1e-6f, 1e-6f});
+        std::vector<TessaryToken *> requests;
+        tessary::Prioritizer walk(requests);
+        PatchGraph::lookAtOrigin(walk);
+        walk.targetError = 1;
+        walk.frame = 1;
+        walk.prioritize(&t);
+        QCOMPARE(requests.size(), std::size_t(5));
+        // The next walk stops one node below the target.
+        walk.extraLimit = 0;
+        walk.frame = 2;
+        walk.prioritize(&t);
+        QVERIFY(!walk.dropped());
+        // The last node was not reached this time: its patch aged.
+        TessaryToken *missed = t.token(4);
+        QVERIFY(missed->nextPriority.aged);
+        missed->state.storeRelaxed(-3);
+        QVERIFY(!walk.dropped());
+        t.token(1)->state.storeRelaxed(-3);
+        QVERIFY(walk.dropped());
     }
 
 private:
