@@ -22,7 +22,7 @@
 #include <TessaryBuilder.h>
 #include <models/PolyModel3D.h>
 #include <models/TessaryModel3D.h>
-#include <wrap/ply/export_PLY.h>
+#include <InputModelWriter.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -136,18 +136,6 @@ Rate measureRate(Step step)
         ++rate.frames;
     }
     return rate;
-}
-
-bool writePly(const tessary::InputModel &mesh, const QString &path)
-{
-    korm::ply::MeshView view;
-    view.vertexCount = mesh.positions.size();
-    view.position = {mesh.positions.data(), sizeof(korm::Point3f)};
-    view.color = {mesh.colours.data(), sizeof(mesh.colours[0])};
-    // The same bits read as signed indices, which all fit.
-    view.faces = reinterpret_cast<const std::int32_t *>(mesh.faces.data());
-    view.faceCount = mesh.faceCount();
-    return korm::ply::export_PLY(path, view, korm::ply::Color, true) == korm::ply::Ok;
 }
 
 // Reads the PLY file as tessary-build does and builds the Tessary file.
@@ -274,7 +262,7 @@ int main(int argc, char **argv)
         const tessary::InputModel mesh = BumpyGrid::mesh(side);
         std::printf("model: %zu triangles, %zu vertices; frame %d x %d\n", mesh.faceCount(), mesh.positions.size(),
                     options.width, options.height);
-        if (!writePly(mesh, ply)) {
+        if (!tessary::writeInputModel(mesh, ply)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(ply));
             return 1;
         }

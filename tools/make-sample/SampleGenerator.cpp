@@ -2,6 +2,7 @@
 
 #include "DdsChainWriter.h"
 #include "IndexWriter.h"
+#include "InputModelWriter.h"
 #include "NvmWriter.h"
 #include "ObservedPoints.h"
 #include "SampleGeoFrame.h"
@@ -9,12 +10,9 @@
 #include "SoftwareRenderer.h"
 #include "TessaryBuilder.h"
 
-#include <wrap/ply/export_PLY.h>
-
 #include <QDir>
 
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -24,22 +22,6 @@ constexpr size_t ddsPhotos = 3;
 // The minimap looks down from this high, far enough for buildings to lean little.
 constexpr double mapHeight = 400.0;
 constexpr int mapSize = 512;
-
-bool writePly(const tessary::InputModel &mesh, const QString &path, QString &error)
-{
-    korm::ply::MeshView view;
-    view.vertexCount = mesh.positions.size();
-    view.position = {mesh.positions.data(), sizeof(korm::Point3f)};
-    view.color = {mesh.colours.data(), sizeof(mesh.colours[0])};
-    // Signed and unsigned forms of one integer type may alias.
-    view.faces = reinterpret_cast<const std::int32_t *>(mesh.faces.data());
-    view.faceCount = mesh.faceCount();
-    if (korm::ply::export_PLY(path, view, korm::ply::Coord | korm::ply::Color, true) != korm::ply::Ok) {
-        error = QStringLiteral("cannot write %1").arg(path);
-        return false;
-    }
-    return true;
-}
 
 bool savePicture(const QImage &image, const QString &path, QString &error)
 {
@@ -110,8 +92,11 @@ bool SampleGenerator::run(const QString &folder, QString &error)
     }
     const SamplePlace place(m_options.seed, cellSize());
     const tessary::InputModel &mesh = place.mesh();
-    if (!writePly(mesh, out.filePath(QStringLiteral("sample.ply")), error))
+    const QString plyPath = out.filePath(QStringLiteral("sample.ply"));
+    if (!tessary::writeInputModel(mesh, plyPath)) {
+        error = QStringLiteral("cannot write %1").arg(plyPath);
         return false;
+    }
 
     const std::vector<SamplePhoto> &photos = m_cameras.photos();
     const SampleCameraCounts counts = cameraCounts(m_options.small);
