@@ -29,7 +29,7 @@ using tessary::TessaryToken;
 
 namespace {
 
-enum class Limit { None, GpuBudget, RamBudget, BrokenPatch };
+enum class Limit { None, GpuBudget, RamBudget, BrokenPatch, BrokenEarlyPatch };
 
 // One frame as the viewer draws it, minus the GL: both walks on a fixed view
 // of the whole model, the cut locked and unlocked, the frame's hand-over, then
@@ -122,6 +122,24 @@ private slots:
         m_path = m_dir.filePath("ripples.tessary");
         QVERIFY2(tessary::buildTessary(BumpyGrid::mesh(48), m_path, options, summary, error), qPrintable(error));
         QVERIFY(summary.patches > 20);
+
+        Tessary t;
+        QVERIFY(t.open(m_path, true));
+        m_lastEntry = quint32(t.entries.size() - 1);
+        // The first patch the walk wants below the root's: the stages would
+        // reach it right after the root.
+        Controller controller;
+        Frames frames(controller, t);
+        controller.beginFrame(1000);
+        controller.prioritizer.prioritize(&t);
+        const auto &wanted = controller.requests;
+        QVERIFY(!wanted.empty());
+        const auto early = std::find_if(wanted.begin(), wanted.end(), [&wanted](const TessaryToken *token) {
+            return token->nextPriority.value < wanted.front()->nextPriority.value;
+        });
+        QVERIFY(early != wanted.end());
+        m_earlyEntry = (*early)->entry;
+        QVERIFY(m_earlyEntry != m_lastEntry);
     }
 
     void idleOnceCutIsStable_data()
@@ -131,12 +149,15 @@ private slots:
         QTest::newRow("GPU budget too small") << Limit::GpuBudget;
         QTest::newRow("RAM budget too small") << Limit::RamBudget;
         QTest::newRow("a patch cannot be read") << Limit::BrokenPatch;
+        QTest::newRow("a patch early in priority order cannot be read") << Limit::BrokenEarlyPatch;
     }
 
     void idleOnceCutIsStable()
     {
         QFETCH(Limit, limit);
-        const QString path = limit == Limit::BrokenPatch ? brokenCopy() : m_path;
+        const bool broken = limit == Limit::BrokenPatch || limit == Limit::BrokenEarlyPatch;
+        const quint32 brokenEntry = limit == Limit::BrokenEarlyPatch ? m_earlyEntry : m_lastEntry;
+        const QString path = broken ? brokenCopy(brokenEntry) : m_path;
         QVERIFY(!path.isEmpty());
         auto t = std::make_unique<Tessary>();
         QVERIFY(t->open(path, true));
@@ -171,9 +192,20 @@ private slots:
         QVERIFY(drawn > 0);
         TessaryToken *missing = controller.renderer.missing;
         QCOMPARE(missing != nullptr, limit != Limit::None);
-        if (limit == Limit::BrokenPatch) {
-            QCOMPARE(missing->entry, quint32(t->entries.size() - 1));
+        if (broken) {
+            QCOMPARE(missing->entry, brokenEntry);
             QVERIFY(missing->loadFailed);
+        }
+        // Within the budgets every patch the walk wants arrives, but the one
+        // that cannot be read.
+        if (limit == Limit::None || broken) {
+            for (const TessaryToken *token : t->tokens) {
+                if (!token || token == missing)
+                    continue;
+                const tessary::PatchPriority &wanted = token->nextPriority;
+                if (wanted.frame == controller.frame && !wanted.aged)
+                    QVERIFY2(token->state.loadRelaxed() >= 0, qPrintable(QString::number(token->entry)));
+            }
         }
         // Over by less than one patch at most.
         QVERIFY(controller.gpu.used <= controller.gpu.capacity + largest);
@@ -222,7 +254,7 @@ private slots:
     // poll of the RAM stage's worker.
     void failedPatchReadOnceASecond()
     {
-        const QString path = brokenCopy();
+        const QString path = brokenCopy(m_lastEntry);
         QVERIFY(!path.isEmpty());
         Tessary t;
         QVERIFY(t.open(path, true));
@@ -251,7 +283,7 @@ private slots:
         QVERIFY(failures >= 1);
         QVERIFY(failures <= 1 + seconds);
         QVERIFY(failedLoads > failures);
-        QCOMPARE(controller.renderer.missing->entry, quint32(t.entries.size() - 1));
+        QCOMPARE(controller.renderer.missing->entry, m_lastEntry);
         controller.forget(&t);
     }
 
@@ -283,26 +315,28 @@ private slots:
     }
 
 private:
-    // The sample with its last patch claiming more vertices than it holds.
-    QString brokenCopy()
+    // The sample with one patch claiming more vertices than it holds.
+    QString brokenCopy(quint32 entry)
     {
         quint64 offset = 0;
         {
             Tessary t;
-            if (!t.open(m_path, true))
+            if (!t.open(m_path, true) || entry >= t.entries.size())
                 return {};
-            offset = t.entries.back().fileOffset();
+            offset = t.entries[entry].fileOffset();
         }
         QByteArray bytes = TestFiles::fileBytes(m_path);
         if (offset + 2 > quint64(bytes.size()))
             return {};
         tessary::writeLE<quint16>(bytes.data() + offset, 0xffff);
-        const QString path = m_dir.filePath("broken.tessary");
+        const QString path = m_dir.filePath(QStringLiteral("broken-%1.tessary").arg(entry));
         return TestFiles::writeFile(path, bytes) ? path : QString();
     }
 
     QTemporaryDir m_dir;
     QString m_path;
+    quint32 m_lastEntry = 0;
+    quint32 m_earlyEntry = 0;
 };
 
 TORVEX_REGISTER_TEST(TestPatchStreaming);

@@ -68,10 +68,11 @@ bool holds(Provider<TessaryToken> &level, Test test)
 
 // What the stage's worker, parked between two steps, would do by the rule of
 // its step: evict while over budget, or take its input's best token. A token
-// whose last load failed would only fail again. A stage too full to take the
-// best token will take one some frames later when it holds a patch the walk
-// no longer reaches, whose priority shrinks every frame, and its input one the
-// walk still reaches.
+// whose last load failed would only fail again, and stands in the way of the
+// others only until the next frame's priorities put it below them. A stage
+// too full to take the best token will take one some frames later when it
+// holds a patch the walk no longer reaches, whose priority shrinks every
+// frame, and its input one the walk still reaches.
 StageWork stageWork(Cache<TessaryToken> &stage, Provider<TessaryToken> &input, int frame)
 {
     const quint64 used = stage.used;
@@ -100,13 +101,18 @@ StageWork stageWork(Cache<TessaryToken> &stage, Provider<TessaryToken> &input, i
         if (input.heap.empty())
             return StageWork::None;
         const TessaryToken *best = input.greatest();
-        if (best->state.loadRelaxed() < -1 || best->loadFailed)
+        if (best->state.loadRelaxed() < -1)
             return StageWork::None;
+        if (best->loadFailed) {
+            // The next walk of a model still drawn ranks it below the others.
+            const bool demotedNextFrame = !best->priority.failed && best->nextPriority.frame == frame;
+            return demotedNextFrame ? StageWork::Later : StageWork::None;
+        }
         if (!haveWorst || worst < best->priority)
             return StageWork::Now;
     }
     const bool fading = holds(stage, [frame](const PatchPriority &p) { return p.aged && p.frame == frame; });
-    const bool reached = fading && holds(input, [](const PatchPriority &p) { return !p.aged && p.value > 0; });
+    const bool reached = fading && holds(input, [](const PatchPriority &p) { return !p.aged && !p.failed && p.value > 0; });
     return reached ? StageWork::Later : StageWork::None;
 }
 

@@ -19,7 +19,7 @@ void Prioritizer::prioritize(Tessary *t)
     traverse(t);
     for (TessaryToken *token : t->tokens) {
         if (token && token->nextPriority.frame != frame)
-            token->nextPriority = {token->priority.value * ageing, frame, true};
+            token->nextPriority = {token->priority.value * ageing, frame, true, token->loadFailed};
     }
 }
 
@@ -50,7 +50,7 @@ bool Prioritizer::expand(unsigned node, float priority)
         PatchPriority &next = token->nextPriority;
         // A value from an earlier frame describes an earlier view: replace it.
         if (next.frame != frame || next.value < priority)
-            next = {priority, frame};
+            next = {priority, frame, false, token->loadFailed};
         if (token->state.testAndSetOrdered(-3, -1))
             requests.push_back(token);
     }

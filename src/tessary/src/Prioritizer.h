@@ -2,7 +2,8 @@
 // The walk that sets load priorities: every patch reached gets the screen
 // error of its node as next priority, a patch reached for the first time is
 // requested, and the walk goes on a little past the target error so that the
-// next refinement is loading before it is needed.
+// next refinement is loading before it is needed. A patch whose last load
+// failed is marked so that the stages take every other patch first.
 #include "MetricTraversal.h"
 #include "TessaryToken.h"
 

@@ -12,7 +12,7 @@ int RamCache::load(TessaryToken *token)
     const int bytes = token->tessary->loadPatch(token);
     loading = false;
     token->loadFailed = bytes < 0;
-    if (token->loadFailed)
+    if (bytes < 0)
         token->retry.setRemainingTime(retryDelayMs);
     return bytes;
 }

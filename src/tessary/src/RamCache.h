@@ -2,7 +2,8 @@
 // The RAM stage of the patch pipeline: reads (and decodes) patches from their
 // model's data source on its own thread. A patch that failed is read again
 // at most once a second: its worker would otherwise retry it at every poll,
-// reading and reporting it anew each time.
+// reading and reporting it anew each time. The prioritizer meanwhile ranks it
+// below the patches that can still load, so it holds none of them back.
 #include "TessaryToken.h"
 
 #include <Cache.h>
