@@ -7,6 +7,7 @@
 #include <Tessary.h>
 
 #include <QDeadlineTimer>
+#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,11 +140,14 @@ private slots:
         controller.forget(t.get());
         for (const TessaryToken *token : t->tokens)
             QVERIFY(!token->data);
-        for (const auto *level : {static_cast<Provider<TessaryToken> *>(&controller.provider),
-                                  static_cast<Provider<TessaryToken> *>(&controller.ram),
-                                  static_cast<Provider<TessaryToken> *>(&controller.gpu)})
+        for (auto *level : {static_cast<Provider<TessaryToken> *>(&controller.provider),
+                            static_cast<Provider<TessaryToken> *>(&controller.ram),
+                            static_cast<Provider<TessaryToken> *>(&controller.gpu)}) {
+            // The stage workers run again after forget().
+            QMutexLocker lock(&level->mutex);
             for (const TessaryToken *token : level->heap)
                 QVERIFY(token->tessary == &other);
+        }
         t.reset();
         // The other model goes on loading.
         QDeadlineTimer deadline(20000);
