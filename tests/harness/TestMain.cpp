@@ -4,6 +4,18 @@
 #include <QStandardPaths>
 #include <QTest>
 
+namespace {
+
+// TORVEX_TEST_CLASSES (comma-separated class names) runs only those classes, so
+// that a build such as the thread-sanitized one can take the threaded ones alone.
+bool selected(const QObject &test)
+{
+    const QByteArray only = qgetenv("TORVEX_TEST_CLASSES");
+    return only.isEmpty() || only.split(',').contains(test.metaObject()->className());
+}
+
+}
+
 int main(int argc, char **argv)
 {
     // No test may read or write the user's real settings store.
@@ -12,7 +24,8 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const auto &make : TestRegistry::all()) {
         std::unique_ptr<QObject> test = make();
-        failures += QTest::qExec(test.get(), argc, argv);
+        if (selected(*test))
+            failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }
