@@ -103,15 +103,21 @@ private slots:
     void sourceThatCannotDeliver_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing file") << folder.filePath("absent.qdx");
-        // A folder exists but reads as nothing.
-        QTest::newRow("unreadable file") << folder.path();
-        QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort());
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("progress");
+        QTest::newRow("missing file") << folder.filePath("absent.qdx") << sourceNotFound << QStringList();
+        // A folder exists but reads as nothing: the load starts and the reader reports it.
+        QTest::newRow("unreadable file") << folder.path() << "error Wrong file format | Failed to parse index file!"
+                                         << QStringList{"progress 0"};
+        QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort())
+                                            << sourceNotFound << QStringList();
     }
 
     void sourceThatCannotDeliver()
     {
         QFETCH(QString, path);
+        QFETCH(QString, report);
+        QFETCH(QStringList, progress);
         const QString workingFolder = QDir::currentPath();
         scene_renderer renderer;
         Announcements seen(renderer);
@@ -122,9 +128,9 @@ private slots:
         QTest::qWait(50);
         QDir::setCurrent(workingFolder);
 
-        QCOMPARE(seen.matching("error"), QStringList{sourceNotFound});
+        QCOMPARE(seen.matching("error"), QStringList{report});
         QCOMPARE(seen.matching("loaded"), QStringList());
-        QCOMPARE(seen.matching("progress"), QStringList());
+        QCOMPARE(seen.matching("progress"), progress);
         QVERIFY(!renderer.modelLoaded());
         QVERIFY(!renderer.cameraController());
     }

@@ -161,9 +161,10 @@ void scene_renderer::reportMissingSource()
 
 void scene_renderer::load(char *xmlData, int xmlDataSize)
 {
-    // A source that could not deliver (an unreadable file, a failed download)
-    // hands over no bytes: that is a missing source, not a malformed index.
-    if (!xmlData) {
+    // A download that failed hands over no bytes: the dataset could not be
+    // fetched, which is a missing source, not a malformed index. A local file
+    // that cannot be read goes on to the reader, which reports it.
+    if (!xmlData && qobject_cast<MHttpSource *>(source)) {
         reportMissingSource();
         return;
     }
