@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 class TestMFileSource : public QObject {
     Q_OBJECT
 private:
@@ -38,6 +40,10 @@ private slots:
         QTest::newRow("empty file") << write("empty.qdx", {}) << true << true << QByteArray();
         QTest::newRow("missing file") << m_dir.filePath("missing.qdx") << false << false << QByteArray();
         QTest::newRow("folder") << m_dir.path() << true << false << QByteArray();
+        // Opening a pipe would wait for a writer that never comes.
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.qdx"));
+        if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0)
+            QTest::newRow("pipe") << pipe << true << false << QByteArray();
         // A kernel attribute file claims a page but holds a few bytes: a short read.
         const QString attribute = QStringLiteral("/sys/devices/system/cpu/online");
         if (QFile::exists(attribute))

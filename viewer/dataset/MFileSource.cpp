@@ -1,6 +1,7 @@
 #include "MFileSource.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <limits>
 #include <memory>
@@ -18,10 +19,13 @@ void MFileSource::load()
 }
 
 // A file that cannot be opened, is too large for one buffer or reads short
-// yields nothing rather than a partly filled buffer.
+// yields nothing rather than a partly filled buffer. Only regular files are
+// opened: opening a pipe waits for a writer, and a device need not end.
 char *MFileSource::loadAll(int &size)
 {
     size = 0;
+    if (!QFileInfo(path).isFile())
+        return nullptr;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
         return nullptr;
