@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+
 using tessary::DataSource;
 using tessary::FileSource;
 using TestFiles::fileBytes;
@@ -90,6 +92,24 @@ private slots:
         QVERIFY(!source.open(true));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^could not read .*not open"));
         QVERIFY(!source.load(0, 1, false));
+    }
+
+    // A pipe or a folder named as a model is refused before it is opened.
+    void openRefusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.tessary"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("pipe") << pipe;
+        QTest::newRow("folder") << m_dir.path();
+    }
+
+    void openRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, path);
+        FileSource source(path);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^not a regular file:"));
+        QVERIFY(!source.open(true));
     }
 
     // drop writes back only when asked, and only the given bytes.

@@ -1,6 +1,7 @@
 #include "FileSource.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <memory>
@@ -10,6 +11,12 @@ namespace tessary {
 bool FileSource::open(bool readOnly)
 {
     QMutexLocker lock(&m_mutex);
+    // Opening a pipe waits for a writer, and a device need not end.
+    const QFileInfo info(m_file.fileName());
+    if (info.exists() && !info.isFile()) {
+        qDebug().noquote() << "not a regular file:" << m_file.fileName();
+        return false;
+    }
     if (m_file.open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         return true;
     qDebug() << m_file.errorString();
