@@ -86,12 +86,13 @@ int ViewerProcess::waitForExit(int timeoutMs)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-void ViewerProcess::kill()
+bool ViewerProcess::kill()
 {
-    if (!isRunning())
-        return;
-    process.kill();
-    process.waitForFinished(10000);
+    if (isRunning()) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    return !isRunning();
 }
 
 QString ViewerProcess::settingsFile() const { return configHome.filePath(QStringLiteral("brenmoor/TORVEX.conf")); }

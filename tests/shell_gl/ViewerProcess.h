@@ -24,8 +24,8 @@ public:
     bool waitForOutput(const QByteArray &text, int timeoutMs = 30000);
     // Waits for the end and returns its exit code; -1 when it does not end in time or crashed.
     int waitForExit(int timeoutMs = 30000);
-    // Ends a viewer that is left running.
-    void kill();
+    // Ends a viewer that is left running; false when it is still running afterwards.
+    bool kill();
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
     qint64 pid() const { return process.processId(); }
 

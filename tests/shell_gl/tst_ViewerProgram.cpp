@@ -196,7 +196,7 @@ void tst_ViewerProgram::withoutSwitchStandardInputIsNotRead()
     viewer.send("NONSENSE");
     QTest::qWait(2000);
     QVERIFY(viewer.isRunning());
-    viewer.kill();
+    QVERIFY(viewer.kill());
     QCOMPARE(viewer.output(), QByteArray());
     QVERIFY(!QFile::exists(viewer.settingsFile()));
 }
