@@ -1,7 +1,6 @@
 #include "BuiltTessary.h"
 
 #include <QSignalSpy>
-#include <wrap/ply/export_PLY.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,27 +144,6 @@ int BuiltTessary::depth() const
                 deepest = std::max(deepest, level[n] + 1);
             }
     return deepest + 1;
-}
-
-bool writePly(const QString &path, const tessary::InputModel &model)
-{
-    using namespace korm::ply;
-    MeshView view;
-    view.vertexCount = model.positions.size();
-    view.position = {model.positions.data(), sizeof(korm::Point3f)};
-    int mask = Coord;
-    if (model.hasNormals()) {
-        view.normal = {model.normals.data(), sizeof(korm::Point3f)};
-        mask |= Normal;
-    }
-    if (model.hasColours()) {
-        view.color = {model.colours.data(), 4};
-        mask |= Color;
-    }
-    std::vector<std::int32_t> faces(model.faces.begin(), model.faces.end());
-    view.faces = faces.data();
-    view.faceCount = model.faceCount();
-    return export_PLY(path, view, mask, true) == Ok;
 }
 
 tessary::InputModel gridModel(int n, bool normals, bool colours)

@@ -32,8 +32,6 @@ private:
     quint32 sink() const { return quint32(file.nodes.size() - 1); }
 };
 
-// Writes a binary PLY with the model's normals and colours when it has them.
-bool writePly(const QString &path, const tessary::InputModel &model);
 // A height field of n x n squares over the unit square, two triangles each,
 // wound to face +z, optionally with normals and colours per vertex.
 tessary::InputModel gridModel(int n, bool normals, bool colours);

@@ -6,6 +6,7 @@
 
 #include <BuildCommand.h>
 #include <InputModelReader.h>
+#include <InputModelWriter.h>
 #include <TessaryBuilder.h>
 
 #include <QTemporaryDir>
@@ -133,7 +134,7 @@ private slots:
         QFETCH(int, minDepth);
         const InputModel input = kind == Kind::Mesh ? gridModel(size, normals, colours) : cloudModel(size, normals, colours);
         const QString ply = path(QStringLiteral("roundtrip.ply")), out = path(QStringLiteral("roundtrip.tessary"));
-        QVERIFY(writePly(ply, input));
+        QVERIFY(tessary::writeInputModel(input, ply));
         QStringList arguments{"--patch-size", QString::number(patchSize), ply, out};
         if (compress)
             arguments.prepend("--compress");
@@ -346,8 +347,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         const QString in = path(QStringLiteral("cli.ply")), out = path(QStringLiteral("cli.tessary"));
-        QVERIFY(writePly(in, gridModel(4, false, true)));
-        QVERIFY(writePly(path("empty.ply"), InputModel()));
+        QVERIFY(tessary::writeInputModel(gridModel(4, false, true), in));
+        QVERIFY(tessary::writeInputModel(InputModel(), path("empty.ply")));
         QVERIFY(TestFiles::writeFile(path("model.txt"), "1 2 3\n"));
         const QByteArray full = TestFiles::fileBytes(in);
         QVERIFY(TestFiles::writeFile(path("cut.ply"), full.left(full.size() - 20)));

@@ -12,6 +12,10 @@ bool writeInputModel(const InputModel &model, const QString &path)
     view.vertexCount = model.positions.size();
     view.position = {model.positions.data(), sizeof(korm::Point3f)};
     int mask = korm::ply::Coord;
+    if (model.hasNormals()) {
+        view.normal = {model.normals.data(), sizeof(korm::Point3f)};
+        mask |= korm::ply::Normal;
+    }
     if (model.hasColours()) {
         view.color = {model.colours.data(), sizeof(model.colours[0])};
         mask |= korm::ply::Color;

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a model to build from as a binary PLY file, the form the builder reads
-// back: positions, per-vertex colours when present, and triangles.
+// back: positions, per-vertex normals and colours when present, and triangles.
 #include "InputModel.h"
 
 #include <QString>
