@@ -7,13 +7,6 @@
 
 namespace tessary {
 
-namespace {
-
-constexpr quint32 top = quint32(1) << 24;
-constexpr quint32 bottom = quint32(1) << 16;
-
-}
-
 void RangeEncoder::encodeUniform(quint32 value, quint32 count)
 {
     Q_ASSERT(value < count && count <= 65536 && (count & (count - 1)) == 0);
@@ -61,10 +54,10 @@ void RangeEncoder::narrow(quint32 start, quint32 end)
     m_low += start * m_range;
     m_range *= end - start;
     for (;;) {
-        if ((m_low ^ (m_low + m_range)) >= top) {
-            if (m_range >= bottom)
+        if ((m_low ^ (m_low + m_range)) >= patchstream::rangeTop) {
+            if (m_range >= patchstream::rangeBottom)
                 return;
-            m_range = (bottom - 1) & (0u - m_low);
+            m_range = (patchstream::rangeBottom - 1) & (0u - m_low);
         }
         m_out.append(char(m_low >> 24));
         m_range <<= 8;

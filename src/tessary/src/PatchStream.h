@@ -8,6 +8,11 @@ namespace tessary {
 
 namespace patchstream {
 
+// The range coder's bounds: a byte moves once the range's top byte is settled,
+// and a range shorter than bottom is cut back so that it settles.
+constexpr quint32 rangeTop = quint32(1) << 24;
+constexpr quint32 rangeBottom = quint32(1) << 16;
+
 // Most models adapt slowly; the colour and sign models halve early.
 constexpr quint32 wideLimit = 65536;
 constexpr quint32 narrowLimit = 20;

@@ -7,6 +7,7 @@
 // An invalid stream (read past its end, or a code outside every symbol) makes
 // the decoder fail: every later call returns 0 and leaves the state alone.
 #include "FrequencyModel.h"
+#include "PatchStream.h"
 #include "Zigzag.h"
 
 #include <QtGlobal>
@@ -66,9 +67,6 @@ public:
     }
 
 private:
-    static constexpr quint32 top = quint32(1) << 24;
-    static constexpr quint32 bottom = quint32(1) << 16;
-
     quint32 fail()
     {
         m_failed = true;
@@ -89,10 +87,10 @@ private:
         m_low += start * m_range;
         m_range *= end - start;
         for (;;) {
-            if ((m_low ^ (m_low + m_range)) >= top) {
-                if (m_range >= bottom)
+            if ((m_low ^ (m_low + m_range)) >= patchstream::rangeTop) {
+                if (m_range >= patchstream::rangeBottom)
                     return;
-                m_range = (bottom - 1) & (0u - m_low);
+                m_range = (patchstream::rangeBottom - 1) & (0u - m_low);
             }
             m_code = (m_code << 8) | nextByte();
             m_range <<= 8;
