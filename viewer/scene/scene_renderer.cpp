@@ -13,6 +13,7 @@
 #include <models/PolyModel3D.h>
 #include <models/TessaryModel3D.h>
 #include <shell/GlobalOptions.h>
+#include <wrap/io_trimesh/Box3f.h>
 
 #include <GL/glu.h>
 
@@ -34,34 +35,19 @@ constexpr float keyMove = 5.0f;
 constexpr int dragMargin = 15;
 constexpr int noTimeFilter = 9;
 
-struct Box {
-    korm::Point3f min{1, 1, 1};
-    korm::Point3f max{-1, -1, -1};
-    bool empty = true;
+float diagonal(const korm::Box3f &box)
+{
+    const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
-    void add(const korm::Point3f &p)
-    {
-        if (empty) {
-            min = max = p;
-            empty = false;
-            return;
-        }
-        min = korm::Point3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = korm::Point3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
-    }
-    float diagonal() const
-    {
-        const float dx = max.x - min.x, dy = max.y - min.y, dz = max.z - min.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-    // x when y is strictly smaller, else y; then z unless it is strictly smaller.
-    float largestSide() const
-    {
-        const float dx = max.x - min.x, dy = max.y - min.y, dz = max.z - min.z;
-        const float xy = dy < dx ? dx : dy;
-        return dz < xy ? xy : dz;
-    }
-};
+// x when y is strictly smaller, else y; then z unless it is strictly smaller.
+float largestSide(const korm::Box3f &box)
+{
+    const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+    const float xy = dy < dx ? dx : dy;
+    return dz < xy ? xy : dz;
+}
 
 int clampToView(int value, int size)
 {
@@ -285,14 +271,14 @@ int scene_renderer::firstActiveCollection(const lumifoldIndexRead &index)
 
 float scene_renderer::extentOfBar(const lumifoldIndexRead &index, int bar)
 {
-    Box box;
+    korm::Box3f box;
     for (const ImageCollection &collection : index.collections) {
         if (collection.thumbnailBarPosition() != bar)
             continue;
         for (int i = 0; i < collection.shotCount(); ++i)
             box.add(collection.shot(i).viewpoint);
     }
-    return box.diagonal();
+    return diagonal(box);
 }
 
 // The description's collection numbered like the active bar gives the texts
@@ -462,7 +448,7 @@ void scene_renderer::drawScene()
 
 float scene_renderer::largestSceneSide()
 {
-    Box box;
+    korm::Box3f box;
     if (m_model && m_modelLoaded && m_model->radius() > 0) {
         const korm::Point3f c = m_model->center();
         const float r = m_model->radius();
@@ -470,7 +456,7 @@ float scene_renderer::largestSceneSide()
         box.add(korm::Point3f(c.x + r, c.y + r, c.z + r));
     }
     // Nothing to hold yet (no model, or a header still on its way): a unit box.
-    return box.empty ? 1.0f : box.largestSide();
+    return box.isEmpty() ? 1.0f : largestSide(box);
 }
 
 void scene_renderer::setProjection()
