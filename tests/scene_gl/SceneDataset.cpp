@@ -1,6 +1,6 @@
 #include "SceneDataset.h"
 
-#include <QFile>
+#include "TestFiles.h"
 
 namespace SceneDataset {
 
@@ -14,12 +14,6 @@ QByteArray camera(const char *element, float x, float y, float z)
            " CenterPx=\"320 240\" PixelSizeMm=\"0.05 0.05\" LensDistortion=\"0 0\"/>\n";
 }
 
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool writePly(const QString &path, const QList<Quad> &quads)
@@ -40,7 +34,7 @@ bool writePly(const QString &path, const QList<Quad> &quads)
         const auto at = [i](int k) { return QByteArray::number(4 * i + k); };
         text += "3 " + v + ' ' + at(1) + ' ' + at(2) + "\n3 " + v + ' ' + at(2) + ' ' + at(3) + '\n';
     }
-    return writeFile(path, text);
+    return TestFiles::writeFile(path, text);
 }
 
 QByteArray collection(bool topBar, const QStringList &times)

@@ -16,7 +16,6 @@ struct Quad {
     QColor colour;
 };
 
-bool writeFile(const QString &path, const QByteArray &bytes);
 // An ASCII PLY; later quads come later in the file, so they are drawn last.
 bool writePly(const QString &path, const QList<Quad> &quads);
 

@@ -3,6 +3,7 @@
 // farther ones, and a Tessary model streams in.
 #include "SceneDataset.h"
 #include "SceneView.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <models/TessaryModel3D.h>
@@ -109,7 +110,7 @@ private slots:
         QFETCH(QPoint, drag);
         GlobalOptions::fieldOfView = 90;
         QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, red}}));
-        QVERIFY(SceneDataset::writeFile(folder.filePath("quad.qdx"),
+        QVERIFY(TestFiles::writeFile(folder.filePath("quad.qdx"),
                                         SceneDataset::index("./quad.ply", 5, {}).replace(
                                             "TranslationVector=\"0 ", "TranslationVector=\"" +
                                                                           QByteArray::number(-cameraX) + ' ')));
@@ -166,7 +167,7 @@ private slots:
         const SceneDataset::Quad nearer{2, 0, green}, farther{20, -gap, red};
         QVERIFY(SceneDataset::writePly(folder.filePath("layers.ply"),
                                        nearerFirst ? QList{nearer, farther} : QList{farther, nearer}));
-        QVERIFY(SceneDataset::writeFile(folder.filePath("layers.qdx"), SceneDataset::index("./layers.ply", distance)));
+        QVERIFY(TestFiles::writeFile(folder.filePath("layers.qdx"), SceneDataset::index("./layers.ply", distance)));
         OnScreen scene;
         QVERIFY(scene.open(folder.filePath("layers.qdx")));
         scene_renderer &renderer = scene.renderer;
@@ -189,7 +190,7 @@ private slots:
         QString error;
         QVERIFY2(tessary::buildTessary(redSquare(40), path, options, summary, error), qPrintable(error));
         QVERIFY(summary.patches > 1);
-        QVERIFY(SceneDataset::writeFile(folder.filePath("square.qdx"), SceneDataset::index("./square.TESSARY", 5)));
+        QVERIFY(TestFiles::writeFile(folder.filePath("square.qdx"), SceneDataset::index("./square.TESSARY", 5)));
 
         OnScreen scene;
         QVERIFY(scene.open(folder.filePath("square.qdx")));
@@ -215,7 +216,7 @@ private slots:
     void polygonModelNeedsNoFurtherFrames()
     {
         QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, red}}));
-        QVERIFY(SceneDataset::writeFile(folder.filePath("quad.qdx"), SceneDataset::index("./quad.ply", 5)));
+        QVERIFY(TestFiles::writeFile(folder.filePath("quad.qdx"), SceneDataset::index("./quad.ply", 5)));
         OnScreen scene;
         QVERIFY(scene.open(folder.filePath("quad.qdx")));
         scene_renderer &renderer = scene.renderer;

@@ -3,6 +3,7 @@
 // key toggles flip their flags.
 #include "SceneDataset.h"
 #include "SceneView.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <scene/touch_camera_controller.h>
@@ -74,7 +75,7 @@ private slots:
     {
         QVERIFY(folder.isValid());
         QVERIFY(SceneDataset::writePly(folder.filePath("quad.ply"), {{1, 0, QColor(Qt::red)}}));
-        QVERIFY(SceneDataset::writeFile(folder.filePath("set.qdx"), SceneDataset::index("./quad.ply", 5)));
+        QVERIFY(TestFiles::writeFile(folder.filePath("set.qdx"), SceneDataset::index("./quad.ply", 5)));
     }
 
     void init()

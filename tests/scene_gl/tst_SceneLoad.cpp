@@ -2,6 +2,7 @@
 // it reports when a source cannot deliver or an index cannot be read.
 #include "SceneDataset.h"
 #include "SceneView.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <dataset/TimeFilter.h>
@@ -142,7 +143,7 @@ private slots:
         renderer.open(writeIndex("good.qdx"));
         QPointer<Model3D> model = renderer.model();
         QVERIFY(model);
-        QVERIFY(SceneDataset::writeFile(folder.filePath("bad.qdx"), "this is no index"));
+        QVERIFY(TestFiles::writeFile(folder.filePath("bad.qdx"), "this is no index"));
 
         Announcements seen(renderer);
         renderer.open(folder.filePath("bad.qdx"));
@@ -295,7 +296,7 @@ private:
     QString writeIndex(const QString &name, const QByteArray &collections = {})
     {
         const QString path = folder.filePath(name);
-        if (!SceneDataset::writeFile(path, SceneDataset::index(QStringLiteral("./quad.ply"), 5, collections)))
+        if (!TestFiles::writeFile(path, SceneDataset::index(QStringLiteral("./quad.ply"), 5, collections)))
             return {};
         return path;
     }
