@@ -19,10 +19,11 @@
 
 #include <Controller.h>
 #include <InputModelReader.h>
+#include <InputModelWriter.h>
 #include <TessaryBuilder.h>
 #include <models/PolyModel3D.h>
 #include <models/TessaryModel3D.h>
-#include <InputModelWriter.h>
+#include <scene/SceneSurfaceFormat.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -78,9 +79,7 @@ public:
 
     bool create()
     {
-        QSurfaceFormat format;
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setDepthBufferSize(24);
+        const QSurfaceFormat format = sceneSurfaceFormat();
         context.setFormat(format);
         surface.setFormat(format);
         surface.create();

@@ -11,13 +11,13 @@
 #include <ViewerCamera.h>
 
 #include <scene/GLWidget.h>
+#include <scene/SceneSurfaceFormat.h>
 #include <shell/GlobalOptions.h>
 #include <shell/MainWindow.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,11 +108,8 @@ void tst_ViewerFrame::initTestCase()
     QString error;
     QVERIFY2(m_generator->run(m_dir.path(), error), qPrintable(error));
 
-    // As the viewer's main sets it: the fixed-function pipeline and a depth buffer.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    // As the viewer's main sets it.
+    QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
     static char program[] = "viewer";
     static char *arguments[] = {program, nullptr};
     m_window = std::make_unique<MainWindow>(1, arguments);

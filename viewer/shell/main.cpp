@@ -1,16 +1,13 @@
 #include "GlobalOptions.h"
 #include "MainWindow.h"
 
+#include <scene/SceneSurfaceFormat.h>
+
 #include <QApplication>
-#include <QSurfaceFormat>
 
 int main(int argc, char **argv)
 {
-    // The scene is drawn with the fixed-function pipeline, which core profiles lack.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("brenmoor"));
