@@ -211,6 +211,9 @@ void tst_SampleDataset::converterRecoversTheCameras()
     for (int i = 0; i < int(photos.size()); ++i) {
         const QString difference = sameCamera(project->collection(0).shot(i), photos[size_t(i)].camera, 6);
         QVERIFY2(difference.isEmpty(), qPrintable(photos[size_t(i)].name + u' ' + difference));
+        // The converter writes the NVM's bare names; the import finds them beside the project.
+        const QString &image = project->collection(0).imagePath(i);
+        QVERIFY2(QFileInfo(image).isFile(), qPrintable(image));
     }
     // Every point was measured at least twice, so the cloud (a vertex per
     // measurement) holds at least twice as many vertices as there are points.
