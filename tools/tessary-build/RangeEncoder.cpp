@@ -46,19 +46,12 @@ void RangeEncoder::flush()
     }
 }
 
-// The decoder's normalisation step for step: a byte leaves whenever the top
-// byte of the range is settled, or the range got too short (then it is cut
-// back to the next multiple of 2^16 so that the top byte settles).
+// The decoder's normalisation step for step.
 void RangeEncoder::narrow(quint32 start, quint32 end)
 {
     m_low += start * m_range;
     m_range *= end - start;
-    for (;;) {
-        if ((m_low ^ (m_low + m_range)) >= patchstream::rangeTop) {
-            if (m_range >= patchstream::rangeBottom)
-                return;
-            m_range = (patchstream::rangeBottom - 1) & (0u - m_low);
-        }
+    while (patchstream::topByteSettled(m_low, m_range)) {
         m_out.append(char(m_low >> 24));
         m_range <<= 8;
         m_low <<= 8;

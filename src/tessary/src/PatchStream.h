@@ -13,6 +13,20 @@ namespace patchstream {
 constexpr quint32 rangeTop = quint32(1) << 24;
 constexpr quint32 rangeBottom = quint32(1) << 16;
 
+// One normalisation test, the same on both sides so that the encoder and the
+// decoder move their bytes in step: true when the top byte of [low, low +
+// range) is settled (a too short range is first cut back to the next multiple
+// of 2^16); the caller then moves that byte and shifts low and range by 8.
+inline bool topByteSettled(quint32 low, quint32 &range)
+{
+    if ((low ^ (low + range)) >= rangeTop) {
+        if (range >= rangeBottom)
+            return false;
+        range = (rangeBottom - 1) & (0u - low);
+    }
+    return true;
+}
+
 // Most models adapt slowly; the colour and sign models halve early.
 constexpr quint32 wideLimit = 65536;
 constexpr quint32 narrowLimit = 20;

@@ -86,12 +86,7 @@ private:
     {
         m_low += start * m_range;
         m_range *= end - start;
-        for (;;) {
-            if ((m_low ^ (m_low + m_range)) >= patchstream::rangeTop) {
-                if (m_range >= patchstream::rangeBottom)
-                    return;
-                m_range = (patchstream::rangeBottom - 1) & (0u - m_low);
-            }
+        while (patchstream::topByteSettled(m_low, m_range)) {
             m_code = (m_code << 8) | nextByte();
             m_range <<= 8;
             m_low <<= 8;
