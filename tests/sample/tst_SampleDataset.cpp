@@ -88,6 +88,7 @@ private slots:
     void picturesAndModelsAreWritten();
     void sameSeedSameBytes();
     void unwritableFolderFails();
+    void folderInUseIsLeftAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -284,6 +285,20 @@ void tst_SampleDataset::unwritableFolderFails()
     QVERIFY(!SampleGenerator(options).run(file + QStringLiteral("/out"), error));
     QVERIFY(error.contains(QLatin1String("plain-file")));
     QCOMPARE(TestFiles::fileBytes(file), QByteArray("x"));
+}
+
+void tst_SampleDataset::folderInUseIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("sample.qdx"));
+    QVERIFY(TestFiles::writeFile(own, "mine"));
+    SampleOptions options;
+    options.small = true;
+    QString error;
+    QVERIFY(!SampleGenerator(options).run(dir.path(), error));
+    QVERIFY(error.contains(QLatin1String("not empty")));
+    QCOMPARE(TestFiles::fileBytes(own), QByteArray("mine"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"sample.qdx"});
 }
 
 TORVEX_REGISTER_TEST(tst_SampleDataset);

@@ -86,6 +86,12 @@ SampleGenerator::SampleGenerator(const SampleOptions &options)
 bool SampleGenerator::run(const QString &folder, QString &error)
 {
     const QDir out(folder);
+    // Every name the sample writes is a common one (sample.ply, photos/…): a
+    // folder that already holds something may hold a user's own files.
+    if (out.exists() && !out.isEmpty()) {
+        error = QStringLiteral("the folder %1 is not empty").arg(folder);
+        return false;
+    }
     if (!out.mkpath(QStringLiteral("photos")) || !out.mkpath(QStringLiteral("thumbs"))) {
         error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
