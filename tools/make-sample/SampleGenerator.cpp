@@ -118,7 +118,8 @@ bool SampleGenerator::run(const QString &folder, QString &error)
         if (!savePicture(renderer.image(), out.filePath(photoPath(photo)), error)
             || !savePicture(thumbnail, out.filePath(thumbnailPath(photo)), error))
             return false;
-        if (i < ddsPhotos && !writeDxt1Chain(renderer.image(), out.filePath(QStringLiteral("photos/") + photo.name + QStringLiteral(".dds")), error))
+        const QString ddsPath = out.filePath(QStringLiteral("photos/") + photo.name + QStringLiteral(".dds"));
+        if (i < ddsPhotos && !writeDxt1Chain(renderer.image(), ddsPath, error))
             return false;
         observed.observe(int(i), renderer, photo.camera);
         nvmPhotos.push_back({photoPath(photo), photo.camera});
