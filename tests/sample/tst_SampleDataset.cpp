@@ -87,8 +87,8 @@ private slots:
     void converterRecoversTheCameras();
     void picturesAndModelsAreWritten();
     void sameSeedSameBytes();
-    void unwritableFolderFails();
-    void folderInUseIsLeftAlone();
+    void refusedFolderKeepsItsFiles_data();
+    void refusedFolderKeepsItsFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -274,31 +274,31 @@ void tst_SampleDataset::sameSeedSameBytes()
     }
 }
 
-void tst_SampleDataset::unwritableFolderFails()
+void tst_SampleDataset::refusedFolderKeepsItsFiles_data()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("plain-file"));
-    QVERIFY(TestFiles::writeFile(file, "x"));
-    SampleOptions options;
-    options.small = true;
-    QString error;
-    QVERIFY(!SampleGenerator(options).run(file + QStringLiteral("/out"), error));
-    QVERIFY(error.contains(QLatin1String("plain-file")));
-    QCOMPARE(TestFiles::fileBytes(file), QByteArray("x"));
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("below a plain file") << "plain-file" << "plain-file/out" << "plain-file";
+    QTest::newRow("holding a user's file") << "sample.qdx" << "." << "not empty";
 }
 
-void tst_SampleDataset::folderInUseIsLeftAlone()
+// A folder that cannot be made, or one that already holds files, fails with
+// its reason and the files that were there stay as they were.
+void tst_SampleDataset::refusedFolderKeepsItsFiles()
 {
+    QFETCH(QString, existing);
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString own = dir.filePath(QStringLiteral("sample.qdx"));
-    QVERIFY(TestFiles::writeFile(own, "mine"));
+    QVERIFY(TestFiles::writeFile(dir.filePath(existing), "mine"));
     SampleOptions options;
     options.small = true;
     QString error;
-    QVERIFY(!SampleGenerator(options).run(dir.path(), error));
-    QVERIFY(error.contains(QLatin1String("not empty")));
-    QCOMPARE(TestFiles::fileBytes(own), QByteArray("mine"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"sample.qdx"});
+    QVERIFY(!SampleGenerator(options).run(dir.filePath(output), error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(TestFiles::fileBytes(dir.filePath(existing)), QByteArray("mine"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{existing});
 }
 
 TORVEX_REGISTER_TEST(tst_SampleDataset);
