@@ -1,5 +1,6 @@
 #pragma once
 // A point or vector of three reals.
+#include <cmath>
 
 namespace korm {
 
@@ -20,6 +21,25 @@ struct Point3 {
     bool operator==(const Point3 &o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Point3 &o) const { return !(*this == o); }
 };
+
+template <class T>
+T dot(const Point3<T> &a, const Point3<T> &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+template <class T>
+Point3<T> cross(const Point3<T> &a, const Point3<T> &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The Euclidean length.
+template <class T>
+T norm(const Point3<T> &a)
+{
+    return std::sqrt(dot(a, a));
+}
 
 using Point3f = Point3<float>;
 using Point3d = Point3<double>;

@@ -9,12 +9,7 @@ using korm::Point3d;
 
 namespace {
 
-double length(const Point3d &p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-Point3d normalised(const Point3d &p) { return p * (1.0 / length(p)); }
-Point3d cross(const Point3d &a, const Point3d &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Point3d normalised(const Point3d &p) { return p * (1.0 / korm::norm(p)); }
 
 korm::Shotd pixelCamera(double focalPx, int width, int height)
 {
@@ -42,8 +37,8 @@ korm::Shotd SampleCameras::lookAt(const Point3d &eye, const Point3d &target, dou
 {
     korm::Shotd camera = pixelCamera(focalPx, width, height);
     const Point3d forward = normalised(target - eye);
-    const Point3d right = normalised(cross(forward, Point3d(0, 1, 0)));
-    setAxes(camera, right, cross(right, forward), -forward);
+    const Point3d right = normalised(korm::cross(forward, Point3d(0, 1, 0)));
+    setAxes(camera, right, korm::cross(right, forward), -forward);
     camera.viewpoint = eye;
     return camera;
 }
@@ -86,7 +81,7 @@ SampleCameras::SampleCameras(quint64 seed, const SampleCameraCounts &counts)
         SamplePhoto photo;
         photo.name = QStringLiteral("ground_%1").arg(i, 2, 10, QLatin1Char('0'));
         photo.camera = lookAt(eye, target, groundFocal, counts.width, counts.height);
-        photo.depth = length(target - eye);
+        photo.depth = korm::norm(target - eye);
         photo.time = timeText(i, counts.ground, random);
         m_photos.push_back(photo);
     }
@@ -99,7 +94,7 @@ SampleCameras::SampleCameras(quint64 seed, const SampleCameraCounts &counts)
         photo.name = QStringLiteral("oblique_%1").arg(i, 2, 10, QLatin1Char('0'));
         photo.collection = 1;
         photo.camera = lookAt(eye, target, obliqueFocal, counts.width, counts.height);
-        photo.depth = length(target - eye);
+        photo.depth = korm::norm(target - eye);
         photo.time = timeText(i, counts.oblique, random);
         m_photos.push_back(photo);
     }

@@ -29,8 +29,6 @@ Point3d bilinear(const std::array<Point3d, 4> &c, double u, double v)
     return (c[0] * (1 - u) + c[1] * u) * (1 - v) + (c[2] * (1 - u) + c[3] * u) * v;
 }
 
-double length(const Point3d &p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
 }
 
 SamplePlace::SamplePlace(quint64 seed, double cellSize) : m_seed(seed), m_cellSize(cellSize)
@@ -50,8 +48,8 @@ SamplePlace::Colour SamplePlace::noisy(const Colour &c, double u, double v, doub
 void SamplePlace::addQuadGrid(const std::array<Point3d, 4> &corners, const Paint &paint)
 {
     // corners: (u, v) = (0, 0), (1, 0), (0, 1), (1, 1)
-    const double width = std::max(length(corners[1] - corners[0]), length(corners[3] - corners[2]));
-    const double height = std::max(length(corners[2] - corners[0]), length(corners[3] - corners[1]));
+    const double width = std::max(korm::norm(corners[1] - corners[0]), korm::norm(corners[3] - corners[2]));
+    const double height = std::max(korm::norm(corners[2] - corners[0]), korm::norm(corners[3] - corners[1]));
     const int nu = std::max(1, int(std::ceil(width / m_cellSize)));
     const int nv = std::max(1, int(std::ceil(height / m_cellSize)));
     const quint32 first = quint32(m_mesh.positions.size());

@@ -75,7 +75,7 @@ void copyFaces(const korm::PolyMesh &mesh, const std::vector<quint32> &index, In
 void cleanNormals(InputModel &model)
 {
     for (korm::Point3f &n : model.normals) {
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        const float length = korm::norm(n);
         n = std::isfinite(length) && length > 0 ? n * (1 / length) : korm::Point3f();
     }
 }

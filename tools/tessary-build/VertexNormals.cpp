@@ -21,7 +21,7 @@ std::vector<korm::Point3f> vertexNormals(const std::vector<korm::Point3f> &posit
     std::vector<korm::Point3f> normals(positions.size());
     for (size_t v = 0; v < sums.size(); ++v) {
         const korm::Point3d &s = sums[v];
-        const double length = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        const double length = korm::norm(s);
         if (length > 0)
             normals[v] = korm::Point3f(float(s.x / length), float(s.y / length), float(s.z / length));
     }

@@ -129,8 +129,7 @@ korm::Point3f PolyModel3D::center()
 
 float PolyModel3D::radius()
 {
-    const korm::Point3f d = mesh.bbox.max - mesh.bbox.min;
-    return 0.5f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 0.5f * korm::norm(mesh.bbox.max - mesh.bbox.min);
 }
 
 void PolyModel3D::render()

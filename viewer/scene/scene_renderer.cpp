@@ -37,8 +37,7 @@ constexpr int noTimeFilter = 9;
 
 float diagonal(const korm::Box3f &box)
 {
-    const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return korm::norm(box.max - box.min);
 }
 
 // x when y is strictly smaller, else y; then z unless it is strictly smaller.

@@ -30,8 +30,8 @@ void PolyMesh::updateFaceNormals()
         const Point3f a = position(f.v[0]);
         const Point3f e1 = position(f.v[1]) - a;
         const Point3f e2 = position(f.v[2]) - a;
-        Point3f n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        Point3f n = korm::cross(e1, e2);
+        const float length = korm::norm(n);
         if (length > 0)
             n = n * (1 / length);
         f.normal[0] = n.x;

@@ -13,21 +13,6 @@ namespace {
 
 using korm::Point3f;
 
-float dot(const Point3f &a, const Point3f &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Point3f cross(const Point3f &a, const Point3f &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float length(const Point3f &a)
-{
-    return std::sqrt(dot(a, a));
-}
-
 korm::Matrix44f fromColumns(const float *columns)
 {
     korm::Matrix44f m;
@@ -53,7 +38,7 @@ korm::Matrix44f inverted(const korm::Matrix44f &m)
 Frustum::Plane planeThrough(const Point3f &a, const Point3f &b, const Point3f &c)
 {
     Point3f n = cross(c - a, b - a);
-    n = n * (1.0f / length(n));
+    n = n * (1.0f / norm(n));
     return {n, dot(n, a)};
 }
 
@@ -111,7 +96,7 @@ void Frustum::update()
     const Point3f left = midpoint(nearBottomLeft, farBottomLeft);
     const Point3f right = midpoint(nearBottomRight, farBottomRight);
     const Point3f middle = midpoint(left, right);
-    resolution = length(right - left) / (length(middle - viewPoint) * w);
+    resolution = norm(right - left) / (norm(middle - viewPoint) * w);
 }
 
 korm::Point3f Frustum::unproject(float x, float y, float z) const

@@ -22,7 +22,7 @@ float FrustumMetric::metric(const korm::Point3f &center, float radius, float err
 {
     visible = true;
     const korm::Point3f toEye = center - frustum.viewPoint;
-    float distance = std::sqrt(toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z) - radius;
+    float distance = korm::norm(toEye) - radius;
     if (distance < minimumDistance)
         distance = minimumDistance;
     const float pixels = error / (frustum.resolution * distance);
