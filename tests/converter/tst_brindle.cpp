@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-
 using namespace ConverterTest;
 
 namespace {
@@ -183,10 +181,8 @@ void tst_brindle::projectOpensInTheViewer()
 
     const QString projectPath = dir.filePath(QStringLiteral("data/scene.nvm0.plexa"));
     const QByteArray bytes = fileBytes(projectPath);
-    char *buffer = new char[std::size_t(bytes.size())];
-    std::memcpy(buffer, bytes.constData(), std::size_t(bytes.size()));
     lumifoldIndexRead index;
-    QVERIFY(index.readIndex(buffer, int(bytes.size()), projectPath));
+    QVERIFY(index.readIndex(TestFiles::ownedCopy(bytes), int(bytes.size()), projectPath));
     QCOMPARE(index.modelPath, dir.filePath(QStringLiteral("data/scene.nvm_0.ply")));
     QVERIFY(QFile::exists(index.modelPath));
     const ImageCollection &c = index.collection(0);

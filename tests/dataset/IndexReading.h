@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the index reader's tests: runs readIndex on a byte array the way a
 // data source hands it over, records every report, and builds small documents.
+#include "TestFiles.h"
+
 #include <dataset/lumifoldIndexRead.h>
 #include <korm/NumberText.h>
 #include <korm/Point3.h>
@@ -9,7 +11,6 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-#include <cstring>
 #include <utility>
 
 // Readable failure messages for QCOMPARE (found by argument-dependent lookup).
@@ -35,14 +36,6 @@ inline char *toString(const Shotf &c)
 
 namespace IndexTest {
 
-// The reader owns and deletes its buffer, so it gets a new[] copy.
-inline char *newBuffer(const QByteArray &bytes)
-{
-    char *buffer = new char[size_t(bytes.size())];
-    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-    return buffer;
-}
-
 inline QString report(const QString &title, const QString &message)
 {
     return title + QLatin1String(" | ") + message;
@@ -51,7 +44,7 @@ inline QString report(const QString &title, const QString &message)
 struct Reading {
     explicit Reading(const QByteArray &bytes, const QString &location = QStringLiteral("/tmp/x/set.qdx"))
     {
-        ok = reader.readIndex(newBuffer(bytes), int(bytes.size()), location);
+        ok = reader.readIndex(TestFiles::ownedCopy(bytes), int(bytes.size()), location);
     }
 
     // "title | message" of every report, in emission order.

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <dataset/ImageCollection.h>
@@ -8,7 +9,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
 
 Q_DECLARE_METATYPE(korm::Point3d)
 Q_DECLARE_METATYPE(korm::Matrix44d)
@@ -132,10 +132,8 @@ private slots:
 <shot id="1" sem="0" colormap="./b.jpg" thumbnail="./b.jpg" projectable="false" depth="1"
  longitude="E 0d 0m 1s" latitude="N 0d 0m 1s" time="2011:05:27 14:03:13"/>
 </collection></scene>)";
-        char *bytes = new char[size_t(index.size())];
-        std::memcpy(bytes, index.constData(), size_t(index.size()));
         lumifoldIndexRead reader;
-        QVERIFY(reader.readIndex(bytes, int(index.size()), QStringLiteral("/data/set.qdx")));
+        QVERIFY(reader.readIndex(TestFiles::ownedCopy(index), int(index.size()), QStringLiteral("/data/set.qdx")));
         QCOMPARE(reader.collectionCount(), 1);
 
         const korm::Point3d offset(1.0, 2.0, 3.0);

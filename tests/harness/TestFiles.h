@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
+
 namespace TestFiles {
 
 // The file's bytes; none when it cannot be opened.
@@ -18,6 +20,14 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A new[] copy, for readers that take over their buffer and delete it.
+inline char *ownedCopy(const QByteArray &bytes)
+{
+    char *buffer = new char[size_t(bytes.size())];
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    return buffer;
 }
 
 }

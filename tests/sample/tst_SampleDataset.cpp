@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 using TestFiles::fileBytes;
@@ -36,9 +35,7 @@ std::unique_ptr<lumifoldIndexRead> readIndex(const QString &path, bool &ok, QStr
     QObject::connect(reader.get(), &lumifoldIndexRead::error,
                      [&reports](const QString &title, const QString &message) { reports << title + ": " + message; });
     const QByteArray bytes = fileBytes(path);
-    char *buffer = new char[size_t(bytes.size())];
-    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-    ok = reader->readIndex(buffer, int(bytes.size()), path);
+    ok = reader->readIndex(TestFiles::ownedCopy(bytes), int(bytes.size()), path);
     return reader;
 }
 

@@ -1,13 +1,12 @@
 // Reading "longitude latitude" texts and finding the photograph taken nearest
 // to them.
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <dataset/lumifoldIndexRead.h>
 #include <scene/PhotoGeoSearch.h>
 
 #include <QTest>
-
-#include <cstring>
 
 namespace {
 
@@ -23,10 +22,9 @@ ImageCollection photosAt(const QList<std::pair<QByteArray, QByteArray>> &positio
                 positions[i].first + "\" latitude=\"" + positions[i].second + "\" altitude=\"0 m\" time=\"0\"/>";
     }
     text += "</collection></scene>";
-    char *bytes = new char[size_t(text.size())];
-    std::memcpy(bytes, text.constData(), size_t(text.size()));
     lumifoldIndexRead reader;
-    if (!reader.readIndex(bytes, int(text.size()), QStringLiteral("/tmp/set.qdx")) || reader.collectionCount() != 1)
+    if (!reader.readIndex(TestFiles::ownedCopy(text), int(text.size()), QStringLiteral("/tmp/set.qdx"))
+        || reader.collectionCount() != 1)
         return {};
     return reader.collection(0);
 }
