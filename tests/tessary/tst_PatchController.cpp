@@ -2,6 +2,7 @@
 // of requests, and a model taken out of running stages.
 #include "TessarySamples.h"
 #include "TestRegistry.h"
+#include "ViewMatrices.h"
 
 #include <Controller.h>
 #include <Tessary.h>
@@ -14,8 +15,10 @@
 #include <memory>
 
 using tessary::Controller;
+using tessary::Frustum;
 using tessary::Tessary;
 using tessary::TessaryToken;
+using tessary::ViewStillness;
 
 namespace {
 
@@ -30,6 +33,35 @@ void requestAll(Controller &controller, Tessary &t, int frame)
     }
     controller.endFrame(true);
 }
+
+// A camera at (x, 0, 2) looking along -z.
+Frustum viewFrom(float x)
+{
+    const auto projection = ViewMatrices::perspective(48, 1, 0.1f, 100);
+    const auto modelview = ViewMatrices::translation(-x, 0, -2);
+    const int viewport[4] = {0, 0, 256, 256};
+    Frustum view;
+    view.setView(projection.data(), modelview.data(), viewport);
+    return view;
+}
+
+// Frames as the viewer draws them, each `apart` milliseconds after the last,
+// from a camera at (x, 0, 2).
+struct ViewFrames {
+    Controller &controller;
+    qint64 now = 1000;
+
+    void draw(float x, qint64 apart)
+    {
+        controller.beginFrame(now += apart);
+        controller.takeView(viewFrom(x));
+    }
+    void expectTarget(float target) const
+    {
+        QCOMPARE(controller.renderer.targetError, target);
+        QCOMPARE(controller.prioritizer.targetError, target);
+    }
+};
 
 bool allOnGpu(const Tessary &t)
 {
@@ -86,6 +118,66 @@ private slots:
         controller.beginFrame(1033);
         QCOMPARE(controller.error, 3.0f);
         QCOMPARE(controller.renderer.targetError, 4.0f);
+    }
+
+    // Slow frames of a moving view raise the adaptive target; frames of a view
+    // that stays where it is (the mouse hovering, patches arriving) leave the
+    // loop alone, and once the view has been still for a moment both walks
+    // take the finest target, until the view moves again.
+    void stillViewRefinesToFinest()
+    {
+        Controller controller;
+        ViewFrames frames{controller};
+        for (int x = 0; x < 10; ++x)
+            frames.draw(float(x), 100);
+        // Its first frame measures the last frame of the move.
+        frames.draw(9, 100);
+        const float moving = controller.error;
+        QVERIFY(moving > 4);
+        frames.expectTarget(moving);
+        QCOMPARE(controller.refineDelay(frames.now), ViewStillness::settleMs - 100);
+        QCOMPARE(controller.refineDelay(frames.now + 250), qint64(0));
+
+        frames.draw(9, 100);
+        frames.expectTarget(moving);
+        frames.draw(9, 100);
+        frames.expectTarget(Controller::finestError);
+        QCOMPARE(controller.refineDelay(frames.now), qint64(-1));
+        for (int hover = 0; hover < 150; ++hover)
+            frames.draw(9, 100);
+        QCOMPARE(controller.error, moving);
+        frames.expectTarget(Controller::finestError);
+
+        // The idle pause before it is no frame of the move.
+        frames.draw(10, 5000);
+        QCOMPARE(controller.error, moving);
+        frames.expectTarget(moving);
+        QCOMPARE(controller.refineDelay(frames.now), ViewStillness::settleMs);
+        frames.draw(11, 100);
+        QCOMPARE(controller.error, moving * 1.2f);
+    }
+
+    // A moving view drawn fast enough is at the finest target already: there
+    // is nothing to refine. With the loop off the targets stay as they are.
+    void nothingToRefine()
+    {
+        Controller controller;
+        ViewFrames frames{controller};
+        for (int x = 0; x < 5; ++x)
+            frames.draw(float(x), 10);
+        frames.expectTarget(Controller::finestError);
+        QCOMPARE(controller.refineDelay(frames.now), qint64(-1));
+
+        Controller fixed;
+        fixed.targetFps = 0;
+        fixed.renderer.targetError = 2;
+        fixed.prioritizer.targetError = 3;
+        ViewFrames still{fixed};
+        for (int i = 0; i < 10; ++i)
+            still.draw(0, 100);
+        QCOMPARE(fixed.renderer.targetError, 2.0f);
+        QCOMPARE(fixed.prioritizer.targetError, 3.0f);
+        QCOMPARE(fixed.refineDelay(still.now), qint64(-1));
     }
 
     void endFrameQueuesRequests()

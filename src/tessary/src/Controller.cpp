@@ -163,10 +163,15 @@ void Controller::start()
     started = true;
 }
 
-void Controller::beginFrame()
+qint64 Controller::clock()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    beginFrame(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
+void Controller::beginFrame()
+{
+    beginFrame(clock());
 }
 
 void Controller::beginFrame(qint64 now)
@@ -175,16 +180,50 @@ void Controller::beginFrame(qint64 now)
     if (dt == 0)
         dt = 1;
     lastTime = now;
-    fps = 1000.0f / float(dt) * 0.2f + fps * 0.8f;
-    if (targetFps > 0 && std::fabs(fps - targetFps) > 5) {
-        error *= fps > targetFps ? 0.8f : 1.2f;
-        error = std::max(error, 1.0f);
-        renderer.targetError = error;
-        prioritizer.targetError = error;
+    // dt is the last frame's: only a frame of a moving view tells how fast
+    // the view follows the user. A still view's frames come at the pace of
+    // the mouse hovering or of patches arriving, and an idle pause before
+    // the first frame of a move is no frame at all.
+    if (viewMoved) {
+        fps = 1000.0f / float(dt) * 0.2f + fps * 0.8f;
+        if (targetFps > 0 && std::fabs(fps - targetFps) > 5) {
+            error *= fps > targetFps ? 0.8f : 1.2f;
+            error = std::max(error, finestError);
+            renderer.targetError = error;
+            prioritizer.targetError = error;
+        }
     }
     ++frame;
     prioritizer.frame = frame;
     deleteReleasedBuffers();
+}
+
+void Controller::takeView(const Frustum &view)
+{
+    viewMoved = stillness.look(view, lastTime);
+    if (targetFps <= 0) {
+        refinable = false;
+        return;
+    }
+    const float target = stillness.still(lastTime) ? finestError : error;
+    // Before the loop's first adjustment (error 0) the walks keep their target.
+    if (target >= finestError) {
+        renderer.targetError = target;
+        prioritizer.targetError = target;
+    }
+    refinable = renderer.targetError > finestError;
+}
+
+qint64 Controller::refineDelay() const
+{
+    return refineDelay(clock());
+}
+
+qint64 Controller::refineDelay(qint64 now) const
+{
+    if (!refinable)
+        return -1;
+    return std::max<qint64>(0, stillness.stillAt() - now);
 }
 
 void Controller::deleteReleasedBuffers()

@@ -8,6 +8,7 @@
 #include "RamCache.h"
 #include "Renderer.h"
 #include "TessaryToken.h"
+#include "ViewStillness.h"
 
 #include <CacheChain.h>
 
@@ -24,6 +25,9 @@ public:
     static constexpr int queueLength = 300;
     static constexpr quint64 ramBudget = 256000000;
     static constexpr quint64 gpuBudget = 128000000;
+    // The floor of the adaptive target error, and the target of a still view:
+    // the finest cut the budgets hold.
+    static constexpr float finestError = 1.0f;
 
     // The process's controller, created on first call and destroyed at exit.
     static Controller &instance();
@@ -45,6 +49,15 @@ public:
     void beginFrame();
     // The same with the time given, in milliseconds on a steady clock.
     void beginFrame(qint64 now);
+    // Takes the frame's view, before its walks: a moving view keeps the
+    // adaptive target, a still one gets finestError. Frames of a still view
+    // teach the frame-rate loop nothing. With targetFps 0 the targets stay.
+    void takeView(const Frustum &view);
+    // Milliseconds from now until a frame of the unchanged view would draw a
+    // finer cut than the last frame did (0: at once); -1 when the last frame
+    // was drawn at the finest target.
+    qint64 refineDelay() const;
+    qint64 refineDelay(qint64 now) const;
     // With push, queues the new requests; then every level takes over the
     // next priorities and its worker wakes.
     void endFrame(bool push);
@@ -73,7 +86,15 @@ public:
     bool started = false;
 
 private:
+    static qint64 clock();
     void deleteReleasedBuffers();
+
+    ViewStillness stillness;
+    // Whether the view of the last frame differed from the one before; true
+    // until a view is given, so that the loop runs on every frame then.
+    bool viewMoved = true;
+    // The last frame's target was coarser than finestError.
+    bool refinable = false;
 
     // Destroyed first: stopping and flushing needs the stages.
     CacheChain<TessaryToken> chain;

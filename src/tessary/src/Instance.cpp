@@ -11,6 +11,7 @@ void Instance::draw(bool getView, bool prioritize, int flags)
         frustum.update();
     }
     Controller &controller = Controller::instance();
+    controller.takeView(frustum);
     if (prioritize) {
         Prioritizer &prioritizer = controller.prioritizer;
         if (targetError != -1)
