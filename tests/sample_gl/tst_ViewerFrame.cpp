@@ -12,12 +12,17 @@
 
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
+#include <scene/scene_renderer.h>
 #include <shell/GlobalOptions.h>
 #include <shell/MainWindow.h>
 
+#include <Controller.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +37,12 @@ constexpr double viewerFieldOfView = 48.0;
 // rasterisation rules and colour rounding differ a little between the two.
 constexpr int colourTolerance = 12;
 constexpr double requiredShare = 0.95;
+// Hover moves over the view, each drawing a frame, at a hand's pace: every
+// one of those frames is slow.
+constexpr int hoverMoves = 150;
+constexpr int hoverPaceMs = 60;
+// The same cut drawn twice gives the same picture.
+constexpr double restedShare = 0.999;
 
 bool sameColour(QRgb a, QRgb b)
 {
@@ -52,30 +63,27 @@ double sameShare(const QImage &a, const QImage &b)
     return double(same) / (qint64(a.width()) * a.height());
 }
 
-// The view's frame once it shows the dataset and has stopped changing: equal
-// on several grabs a few frames apart, so that a multiresolution model has
-// refined as far as it will. Frames follow each other quickly, as they do
-// while the view repaints on its own. A null image when that takes too long.
-QImage settledFrame(GLWidget *view)
+// The view's frame once it shows the dataset and has come to rest: it has
+// drawn the dataset, asks for no further frame and has no finer detail due,
+// so that a multiresolution model has refined as far as it will. A null
+// image when that takes too long.
+QImage restingFrame(GLWidget *view)
 {
-    constexpr int framesApart = 4, equalGrabs = 3, timeoutMs = 60000;
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<QImage> frames;
-    int equal = 0;
-    while (clock.elapsed() < timeoutMs) {
+    const QDeadlineTimer deadline(60000);
+    while (!view->isRendering()) {
+        if (deadline.hasExpired())
+            return {};
         QTest::qWait(5);
-        if (!view->isRendering())
-            continue;
-        frames.push_back(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32));
-        if (frames.size() <= framesApart)
-            continue;
-        equal = frames.back() == frames[frames.size() - 1 - framesApart] ? equal + 1 : 0;
-        if (equal == equalGrabs)
-            return frames.back();
-        frames.erase(frames.begin());
     }
-    return {};
+    // A frame of the dataset, whose end asks whether more are needed.
+    view->grabFramebuffer();
+    scene_renderer &scene = scene_renderer::instance();
+    while (scene.needsRepaint() || scene.refinePending()) {
+        if (deadline.hasExpired())
+            return {};
+        QTest::qWait(10);
+    }
+    return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
 QRgb backgroundColour()
@@ -93,6 +101,7 @@ private slots:
     void initTestCase();
     void viewerDrawsTheStartCameraView_data();
     void viewerDrawsTheStartCameraView();
+    void detailComesBackOnceTheViewRests();
     void cleanupTestCase();
 
 private:
@@ -130,8 +139,8 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
 
     m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(index));
     GLWidget *view = m_window->view();
-    const QImage drawn = settledFrame(view);
-    QVERIFY2(!drawn.isNull(), "the view did not settle on a frame");
+    const QImage drawn = restingFrame(view);
+    QVERIFY2(!drawn.isNull(), "the view did not come to rest");
 
     const korm::Shotd &start = m_generator->cameras().photos().front().camera;
     const SamplePlace place(testSeed, m_generator->cellSize());
@@ -155,6 +164,39 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
                              .arg(drawn.height())
                              .arg(stem)));
     }
+}
+
+// Hovering moves no camera, but every move draws a frame. Once the view rests
+// it shows the same detail as after the load, then draws nothing on its own.
+void tst_ViewerFrame::detailComesBackOnceTheViewRests()
+{
+    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample-tessary.qdx")));
+    GLWidget *view = m_window->view();
+    const QImage loaded = restingFrame(view);
+    QVERIFY2(!loaded.isNull(), "the view did not come to rest after the load");
+
+    for (int i = 0; i < hoverMoves; ++i) {
+        const QPointF at(view->width() / 4 + i, view->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::qWait(hoverPaceMs);
+    }
+    const QImage rested = restingFrame(view);
+    QVERIFY2(!rested.isNull(), "the view did not come to rest after hovering");
+    const double share = sameShare(rested, loaded);
+    if (share < restedShare) {
+        const QString stem = QDir::temp().filePath(QStringLiteral("torvex-rested"));
+        loaded.save(stem + QStringLiteral("-loaded.png"));
+        rested.save(stem + QStringLiteral("-hovered.png"));
+        QFAIL(qPrintable(QStringLiteral("%1% of the pixels match the frame after the load; frames saved as %2-*.png")
+                             .arg(share * 100, 0, 'f', 1)
+                             .arg(stem)));
+    }
+
+    const tessary::Controller &patches = tessary::Controller::instance();
+    const int frame = patches.frame;
+    QTest::qWait(1000);
+    QCOMPARE(patches.frame, frame);
 }
 
 void tst_ViewerFrame::cleanupTestCase()

@@ -68,6 +68,8 @@ scene_renderer &scene_renderer::instance()
 scene_renderer::scene_renderer()
 {
     qRegisterMetaType<korm::Shotf>("korm::Shotf");
+    refineTimer.setSingleShot(true);
+    connect(&refineTimer, &QTimer::timeout, this, &scene_renderer::redraw);
 }
 
 scene_renderer::~scene_renderer()
@@ -490,11 +492,21 @@ bool scene_renderer::needsRepaint()
     return photoCachesBusy() || modelStreaming();
 }
 
-// Patches still on their way to the GPU show only in later frames.
-bool scene_renderer::modelStreaming() const
+// Patches still on their way to the GPU show only in later frames. A view
+// drawn coarse while it moved is drawn once more when it has come to rest,
+// at the finest detail; later frames only stream that cut in.
+bool scene_renderer::modelStreaming()
 {
     tessary::Controller *patches = tessary::Controller::existing();
-    return m_modelLoaded && qobject_cast<TessaryModel3D *>(m_model) && patches && patches->streaming();
+    if (!m_modelLoaded || !qobject_cast<TessaryModel3D *>(m_model) || !patches)
+        return false;
+    const bool streaming = patches->streaming();
+    const qint64 refineDelay = patches->refineDelay();
+    if (refineDelay == 0)
+        return true;
+    if (refineDelay > 0)
+        refineTimer.start(int(refineDelay));
+    return streaming;
 }
 
 // ---- Input ----------------------------------------------------------------

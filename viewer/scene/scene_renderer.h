@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -93,6 +94,8 @@ public:
     bool clickToGo() const { return m_clickToGo; }
     bool filterByRange() const { return m_filterByRange; }
     bool showNearFrames() const { return m_showNearFrames; }
+    // A frame of finer detail is due once the view has been still a moment.
+    bool refinePending() const { return refineTimer.isActive(); }
 
 public slots:
     void setRAMcapacity(int sizeMB);
@@ -152,7 +155,9 @@ private:
     int currentPhoto() const;
     // The photo caches still loading or a thumbnail bar still moving.
     bool photoCachesBusy();
-    bool modelStreaming() const;
+    // The Tessary model's patches still on their way, or its cut due to refine now;
+    // a refinement due later sets refineTimer.
+    bool modelStreaming();
 
     // Which bar navigation starts on: the bottom one when a collection sits
     // there, else the top one; -1 without collections.
@@ -213,4 +218,6 @@ private:
     std::vector<int> timeVisibility;
     // Time and position texts of the active collection's photographs.
     ImageCollection photoTexts;
+    // Asks for the frame that refines a still view; single-shot.
+    QTimer refineTimer;
 };
