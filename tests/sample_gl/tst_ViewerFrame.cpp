@@ -13,6 +13,7 @@
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>
+#include <scene/touch_camera_controller.h>
 #include <shell/GlobalOptions.h>
 #include <shell/MainWindow.h>
 
@@ -37,10 +38,10 @@ constexpr double viewerFieldOfView = 48.0;
 // rasterisation rules and colour rounding differ a little between the two.
 constexpr int colourTolerance = 12;
 constexpr double requiredShare = 0.95;
-// Hover moves over the view, each drawing a frame, at a hand's pace: every
+// Mouse moves over the view, each drawing a frame, at a hand's pace: every
 // one of those frames is slow.
-constexpr int hoverMoves = 150;
-constexpr int hoverPaceMs = 60;
+constexpr int mouseMoves = 150;
+constexpr int movePaceMs = 60;
 // The same cut drawn twice gives the same picture.
 constexpr double restedShare = 0.999;
 
@@ -86,6 +87,24 @@ QImage restingFrame(GLWidget *view)
     return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
+// Empty when at least `required` of the pixels of `drawn` match `expected`;
+// otherwise both are saved under the temporary folder as `name`-*.png and
+// the text says how many matched.
+QString mismatch(const QImage &drawn, const QImage &expected, double required, const QString &name)
+{
+    const double share = sameShare(drawn, expected);
+    if (share >= required)
+        return {};
+    const QString stem = QDir::temp().filePath(name);
+    drawn.save(stem + QStringLiteral("-viewer.png"));
+    expected.save(stem + QStringLiteral("-expected.png"));
+    return QStringLiteral("%1% of the pixels match (%2 x %3 view); frames saved as %4-*.png")
+        .arg(share * 100, 0, 'f', 1)
+        .arg(drawn.width())
+        .arg(drawn.height())
+        .arg(stem);
+}
+
 // Whether the view stops drawing frames by itself: a second passes without a
 // frame of the patch pipeline. A busy machine may delay the last frames,
 // hence the longer deadline.
@@ -118,10 +137,15 @@ private slots:
     void initTestCase();
     void viewerDrawsTheStartCameraView_data();
     void viewerDrawsTheStartCameraView();
+    void detailComesBackOnceTheViewRests_data();
     void detailComesBackOnceTheViewRests();
     void cleanupTestCase();
 
 private:
+    // The CPU renderer's picture of the sample from its start camera, as the
+    // viewer must show it in a view of that size.
+    QImage placePicture(QSize size) const;
+
     QTemporaryDir m_dir;
     std::unique_ptr<SampleGenerator> m_generator;
     std::unique_ptr<MainWindow> m_window;
@@ -143,6 +167,15 @@ void tst_ViewerFrame::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+QImage tst_ViewerFrame::placePicture(QSize size) const
+{
+    const korm::Shotd &start = m_generator->cameras().photos().front().camera;
+    const SamplePlace place(testSeed, m_generator->cellSize());
+    SoftwareRenderer renderer(size.width(), size.height(), backgroundColour());
+    renderer.render(place.mesh(), viewerCamera(start, size.width(), size.height(), viewerFieldOfView));
+    return renderer.image();
+}
+
 void tst_ViewerFrame::viewerDrawsTheStartCameraView_data()
 {
     QTest::addColumn<QString>("index");
@@ -159,56 +192,63 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     const QImage drawn = restingFrame(view);
     QVERIFY2(!drawn.isNull(), "the view did not come to rest");
 
-    const korm::Shotd &start = m_generator->cameras().photos().front().camera;
-    const SamplePlace place(testSeed, m_generator->cellSize());
-    SoftwareRenderer renderer(drawn.width(), drawn.height(), backgroundColour());
-    renderer.render(place.mesh(), viewerCamera(start, drawn.width(), drawn.height(), viewerFieldOfView));
-    const QImage &expected = renderer.image();
-
+    const QImage expected = placePicture(drawn.size());
     // The picture shows the place, not mostly background, so matching it means something.
     QImage empty(expected.size(), QImage::Format_RGB32);
     empty.fill(backgroundColour());
     QVERIFY(sameShare(expected, empty) < 0.7);
 
-    const double share = sameShare(drawn, expected);
-    if (share < requiredShare) {
-        const QString stem = QDir::temp().filePath(QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
-        drawn.save(stem + QStringLiteral("-viewer.png"));
-        expected.save(stem + QStringLiteral("-expected.png"));
-        QFAIL(qPrintable(QStringLiteral("%1% of the pixels match (%2 x %3 view); frames saved as %4-*.png")
-                             .arg(share * 100, 0, 'f', 1)
-                             .arg(drawn.width())
-                             .arg(drawn.height())
-                             .arg(stem)));
-    }
+    const QString unlike = mismatch(drawn, expected, requiredShare, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 }
 
-// Hovering moves no camera, but every move draws a frame. Once the view rests
-// it shows the same detail as after the load, then stops drawing.
+void tst_ViewerFrame::detailComesBackOnceTheViewRests_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("hover moves") << Qt::NoButton;
+    QTest::newRow("drag there and back") << Qt::LeftButton;
+}
+
+// Mouse moves over the view, each drawing a frame, out and back to where they
+// started: hovering leaves the camera where it is, a drag turns it and back.
+// Once the view rests it shows the same detail as after the load (the drag's
+// turns leave a few pixels' rounding), then stops drawing.
 void tst_ViewerFrame::detailComesBackOnceTheViewRests()
 {
+    QFETCH(Qt::MouseButton, button);
     m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample-tessary.qdx")));
     GLWidget *view = m_window->view();
     const QImage loaded = restingFrame(view);
     QVERIFY2(!loaded.isNull(), "the view did not come to rest after the load");
 
-    for (int i = 0; i < hoverMoves; ++i) {
-        const QPointF at(view->width() / 4 + i, view->height() / 2);
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        QTest::qWait(hoverPaceMs);
+    const QPointF start(view->width() / 4, view->height() / 2);
+    const auto send = [view](QEvent::Type type, const QPointF &at, Qt::MouseButton changed, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), changed, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    const scene_renderer &scene = scene_renderer::instance();
+    const korm::Matrix44f startTurn = scene.cameraController()->current().rotation;
+    bool turned = false;
+    if (button != Qt::NoButton)
+        send(QEvent::MouseButtonPress, start, button, button);
+    for (int i = 0; i < mouseMoves; ++i) {
+        const int step = i < mouseMoves / 2 ? i + 1 : mouseMoves - 1 - i;
+        send(QEvent::MouseMove, start + QPointF(2 * step, 0), Qt::NoButton, button);
+        turned = turned || scene.cameraController()->current().rotation != startTurn;
+        QTest::qWait(movePaceMs);
     }
+    QCOMPARE(turned, button != Qt::NoButton);
+    if (button != Qt::NoButton)
+        send(QEvent::MouseButtonRelease, start, button, Qt::NoButton);
     const QImage rested = restingFrame(view);
-    QVERIFY2(!rested.isNull(), "the view did not come to rest after hovering");
-    const double share = sameShare(rested, loaded);
-    if (share < restedShare) {
-        const QString stem = QDir::temp().filePath(QStringLiteral("torvex-rested"));
-        loaded.save(stem + QStringLiteral("-loaded.png"));
-        rested.save(stem + QStringLiteral("-hovered.png"));
-        QFAIL(qPrintable(QStringLiteral("%1% of the pixels match the frame after the load; frames saved as %2-*.png")
-                             .arg(share * 100, 0, 'f', 1)
-                             .arg(stem)));
-    }
+    QVERIFY2(!rested.isNull(), "the view did not come to rest after the moves");
+    const QString unlikeLoad = mismatch(rested, loaded, restedShare, QStringLiteral("torvex-rested"));
+    QVERIFY2(unlikeLoad.isEmpty(), qPrintable(unlikeLoad));
+    // The load may follow others in this process: the place's own picture
+    // shows that both frames have the full detail.
+    const QString unlikePlace = mismatch(rested, placePicture(rested.size()), requiredShare,
+                                         QStringLiteral("torvex-rested-place"));
+    QVERIFY2(unlikePlace.isEmpty(), qPrintable(unlikePlace));
 
     QVERIFY2(quietsDown(), "the view kept drawing frames of the rested view");
 }
