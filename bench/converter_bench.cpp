@@ -78,7 +78,7 @@ std::size_t readNvmFile(const QString &path)
 {
     std::vector<Dataset> datasets;
     QStringList problems;
-    if (!readNvm(path, datasets, problems) || !problems.isEmpty()) {
+    if (!readNvm(path, PhotoLocator(path), datasets, problems, problems) || !problems.isEmpty()) {
         std::fprintf(stderr, "reading %s failed: %s\n", qPrintable(path), qPrintable(problems.join(u'\n')));
         std::exit(1);
     }

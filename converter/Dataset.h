@@ -26,5 +26,5 @@ struct Dataset {
     QString plyName;
     std::vector<korm::Shotd> shots;
     QStringList imageNames; // as written in the NVM file, parallel to shots
-    QStringList imageFolders; // where each name was found (PhotoLocator), parallel to imageNames
+    QStringList imageFolders; // where each name was found (PhotoLocator), empty if nowhere; parallel to imageNames
 };

@@ -1,18 +1,24 @@
 #pragma once
 // Finds the photograph of a camera and reads its size from the image header
-// (no decoding). A relative name is tried against the current directory first,
-// then next to the NVM file, since reconstruction tools write names relative to it.
+// (no decoding). Reconstruction tools name photographs relative to a folder of
+// their own, so a relative name is looked for in a row of folders, first hit
+// wins: the user's images folder, the current directory, the NVM file's
+// folder, and the images folders of the usual reconstruction layouts
+// (images/, ../images/ and ../../images/ from the NVM file's folder).
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 struct Photo {
-    QString folder; // the name is relative to it; empty for the current directory
+    QString folder; // where the name was found ("." for the current directory); empty when not found
     QSize size{0, 0}; // 0 x 0 when the picture is missing or unreadable
+    QStringList foldersTried; // in order, up to the one it was found in
 };
 
 class PhotoLocator {
 public:
-    explicit PhotoLocator(const QString &nvmPath);
+    // imagesFolder: searched first; empty for none.
+    explicit PhotoLocator(const QString &nvmPath, const QString &imagesFolder = QString());
 
     Photo find(const QString &name) const;
 
@@ -20,8 +26,11 @@ public:
     static QSize imageSize(const QString &path);
 
 private:
-    QString m_nvmFolder;
+    QStringList m_folders; // cleaned, each folder once
 };
 
-// name inside folder (empty: the current directory).
+// name inside folder (empty or ".": the current directory).
 QString pathIn(const QString &folder, const QString &name);
+
+// The line that reports a photograph not found or not readable; empty when it was read.
+QString photoProblem(const QString &name, const Photo &photo);

@@ -4,6 +4,7 @@
 
 #include <korm/CameraElement.h>
 
+#include <QDir>
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
 #include <QFileInfo>
@@ -41,7 +42,15 @@ QString cameraElementText(const QDomElement &camera)
     return text + QStringLiteral("/>\n");
 }
 
-QString projectText(const Dataset &dataset)
+QString rasterFileName(const QString &name, const QString &photoFolder, const QString &projectFolder)
+{
+    const QDir project(QDir(projectFolder).absolutePath());
+    if (photoFolder.isEmpty() || QDir::isAbsolutePath(name) || QDir(photoFolder).absolutePath() == project.path())
+        return name;
+    return project.relativeFilePath(QDir::cleanPath(QDir(photoFolder).absoluteFilePath(name)));
+}
+
+QString projectText(const Dataset &dataset, const QString &projectFolder)
 {
     // The cloud is always written beside the project, so the reference is its bare file name.
     const QString label = attributeText(dataset.plyName);
@@ -53,15 +62,17 @@ QString projectText(const Dataset &dataset)
 
     QDomDocument document{QString()};
     for (std::size_t i = 0; i < dataset.shots.size(); ++i) {
-        const QString name = attributeText(dataset.imageNames.value(qsizetype(i)));
-        text += QStringLiteral(" <PlexaRaster label=\"") + name + QStringLiteral("\">\n ")
+        const QString name = dataset.imageNames.value(qsizetype(i));
+        const QString file = rasterFileName(name, dataset.imageFolders.value(qsizetype(i)), projectFolder);
+        text += QStringLiteral(" <PlexaRaster label=\"") + attributeText(name) + QStringLiteral("\">\n ")
               + cameraElementText(korm::writeCameraElement(dataset.shots[i], document))
-              + QStringLiteral(" <Plane semantic=\"\" fileName=\"") + name + QStringLiteral("\"/>\n</PlexaRaster>");
+              + QStringLiteral(" <Plane semantic=\"\" fileName=\"") + attributeText(file)
+              + QStringLiteral("\"/>\n</PlexaRaster>");
     }
     return text + QStringLiteral("</RasterGroup>\n </PlexaProject>");
 }
 
 bool writeProject(const QString &fileName, const Dataset &dataset, QStringList &problems)
 {
-    return writeTextFile(fileName, projectText(dataset).toLocal8Bit(), problems);
+    return writeTextFile(fileName, projectText(dataset, QFileInfo(fileName).path()).toLocal8Bit(), problems);
 }

@@ -6,7 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-QString projectText(const Dataset &dataset);
+// projectFolder: the folder the project is written to.
+QString projectText(const Dataset &dataset, const QString &projectFolder);
+
+// The raster file name of a photograph: the viewer takes it relative to the
+// project, so a photograph found elsewhere is named by its path from the
+// project's folder. A name that already leads there (found beside the project,
+// absolute, or not found at all) is kept as written.
+QString rasterFileName(const QString &name, const QString &photoFolder, const QString &projectFolder);
 
 bool writeProject(const QString &fileName, const Dataset &dataset, QStringList &problems);
 

@@ -79,7 +79,8 @@ void parseNvm(std::string_view text, const QString &argument, const PhotoLookup 
     }
 }
 
-bool readNvm(const QString &path, std::vector<Dataset> &datasets, QStringList &problems)
+bool readNvm(const QString &path, const PhotoLocator &photos, std::vector<Dataset> &datasets, QStringList &problems,
+             QStringList &missingPhotos)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -96,9 +97,14 @@ bool readNvm(const QString &path, std::vector<Dataset> &datasets, QStringList &p
         text = std::string_view(copy.constData(), std::size_t(copy.size()));
     }
 
-    const PhotoLocator photos(path);
+    const auto lookup = [&](const QString &name) {
+        const Photo photo = photos.find(name);
+        if (const QString problem = photoProblem(name, photo); !problem.isEmpty())
+            missingPhotos << problem;
+        return photo;
+    };
     parseNvm(
-        text, path, [&](const QString &name) { return photos.find(name); },
+        text, path, lookup,
         [&](const Dataset &dataset) { writePointCloud(dataset, problems); }, datasets);
     return true;
 }

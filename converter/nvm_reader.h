@@ -20,6 +20,9 @@ using ModelRead = std::function<void(const Dataset &)>;
 void parseNvm(std::string_view text, const QString &argument, const PhotoLookup &lookup,
               const ModelRead &modelRead, std::vector<Dataset> &datasets);
 
-// Reads the file named path, writing the clouds. False when the file cannot be
-// opened; then nothing is written. Every problem is appended to problems.
-bool readNvm(const QString &path, std::vector<Dataset> &datasets, QStringList &problems);
+// Reads the file named path, looking its photographs up with photos and writing
+// the clouds. False when the file cannot be opened; then nothing is written.
+// Outputs that could not be written are appended to problems, photographs that
+// could not be found or read to missingPhotos, one line each.
+bool readNvm(const QString &path, const PhotoLocator &photos, std::vector<Dataset> &datasets, QStringList &problems,
+             QStringList &missingPhotos);

@@ -58,7 +58,12 @@ struct Parsed {
     explicit Parsed(const std::string &text, const QString &argument = QStringLiteral("scene.nvm"))
     {
         const auto lookup = [](const QString &name) {
-            return Photo{QString(), name == QLatin1String("big.jpg") ? QSize(4001, 3001) : QSize(0, 0)};
+            Photo photo;
+            if (name == QLatin1String("big.jpg")) {
+                photo.folder = QStringLiteral(".");
+                photo.size = QSize(4001, 3001);
+            }
+            return photo;
         };
         parseNvm(text, argument, lookup, [&](const Dataset &d) { completed.push_back(d.plyName); }, datasets);
     }

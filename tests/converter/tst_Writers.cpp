@@ -21,6 +21,8 @@ private slots:
     void project();
     void projectWithoutCameras();
     void projectNamesAreEscaped();
+    void rasterFileName_data();
+    void rasterFileName();
     void cameraElementOrderIsStable();
     void cameraFile();
     void cameraFileName_data();
@@ -79,7 +81,7 @@ void tst_Writers::projectWithoutCameras()
     expected.replace("label=\"scene.nvm_0.ply\"", "label=\"data/scene.nvm_0.ply\"");
     // The cloud lies beside the project, whatever folder the argument named.
     QVERIFY(expected.contains("filename=\"./scene.nvm_0.ply\""));
-    QCOMPARE(projectText(d).toLocal8Bit(), expected + "</RasterGroup>\n </PlexaProject>");
+    QCOMPARE(projectText(d, QStringLiteral("data")).toLocal8Bit(), expected + "</RasterGroup>\n </PlexaProject>");
 }
 
 void tst_Writers::projectNamesAreEscaped()
@@ -88,12 +90,37 @@ void tst_Writers::projectNamesAreEscaped()
     d.plyName = QStringLiteral("R&D \"site\".nvm_0.ply");
     d.imageNames[0] = QStringLiteral("a<b>&c.jpg");
     QDomDocument document;
-    QVERIFY(document.setContent(projectText(d)));
+    QVERIFY(document.setContent(projectText(d, QStringLiteral("."))));
     const QDomElement mesh = document.documentElement().firstChildElement().firstChildElement();
     QCOMPARE(mesh.attribute(QStringLiteral("label")), d.plyName);
     const QDomElement raster = document.documentElement().firstChildElement(QStringLiteral("RasterGroup")).firstChildElement();
     QCOMPARE(raster.attribute(QStringLiteral("label")), d.imageNames[0]);
     QCOMPARE(raster.firstChildElement(QStringLiteral("Plane")).attribute(QStringLiteral("fileName")), d.imageNames[0]);
+}
+
+void tst_Writers::rasterFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("photoFolder");
+    QTest::addColumn<QString>("projectFolder");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("not found") << "IMG_1.jpg" << "" << "data" << "IMG_1.jpg";
+    QTest::newRow("beside the project") << "IMG_1.jpg" << "data" << "data" << "IMG_1.jpg";
+    QTest::newRow("the same folder spelled otherwise") << "./IMG_1.jpg" << "." << "data/.." << "./IMG_1.jpg";
+    QTest::newRow("beside, with a sub-folder") << "photos/IMG_1.jpg" << "." << "." << "photos/IMG_1.jpg";
+    QTest::newRow("absolute") << "/photos/IMG_1.jpg" << "/photos" << "data" << "/photos/IMG_1.jpg";
+    QTest::newRow("images below") << "IMG_1.jpg" << "data/images" << "data" << "images/IMG_1.jpg";
+    QTest::newRow("images two up") << "cam/IMG_1.jpg" << "p/images" << "p/sparse/0" << "../../images/cam/IMG_1.jpg";
+    QTest::newRow("dots in the name") << "../x/./IMG_1.jpg" << "p/a" << "p/b" << "../x/IMG_1.jpg";
+}
+
+void tst_Writers::rasterFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, photoFolder);
+    QFETCH(QString, projectFolder);
+    QFETCH(QString, fileName);
+    QCOMPARE(::rasterFileName(name, photoFolder, projectFolder), fileName);
 }
 
 void tst_Writers::cameraElementOrderIsStable()

@@ -1,5 +1,6 @@
 // The brindle program itself: command line, exit status, messages, which files
-// each mode writes, and a project that opens in the viewer's project import.
+// each mode writes, where photographs are found, and a project that opens in
+// the viewer's project import.
 #include "ConverterTesting.h"
 #include "TestRegistry.h"
 
@@ -38,10 +39,33 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+const QByteArray usageText = "Usage brindle [m|x|a] nvmfile [--images DIR]\nm: to plexa project\nx: to separate xml "
+                             "cameras\na: both\n--images DIR: look for the photographs in DIR first\n";
+
+// One camera whose photograph is name, and no points.
+QByteArray oneCamera(const QString &name)
+{
+    return "NVM_V3\n\n1\n" + name.toUtf8() + "\t1000 1 0 0 0 0 0 0 0 0\n\n0\n\n\n\n0\n";
+}
+
+// Makes the folders of path and a picture there.
+bool makePictureWithFolders(const QString &path, int width, int height)
+{
+    return QDir().mkpath(QFileInfo(path).path()) && makePicture(path, width, height);
+}
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
 // Two cameras of one model; the first photograph exists (made by the test).
+// The second one is missing.
 const QByteArray twoCameras = "NVM_V3\n\n2\nIMG_1.jpg\t1000 0.9238795 0.3826834 0 0 1 2 3 0.1 0\n"
                               "IMG_2.JPG 850.5 0.5 0.5 0.5 0.5 -4 5.5 6 0 0\n\n2\n"
                               "1 2 3 300 -1 7 2 0 5 1.5 2.5 1 6 3.5 4.5\n4 5 6 10 20 30 1 1 2 3 4\n\n0\n\n";
+const QByteArray secondMissing = "brindle: photograph \"IMG_2.JPG\" not found; folders tried: \".\", \"images\", "
+                                 "\"../images\", \"../../images\"\n";
 
 }
 
@@ -57,6 +81,11 @@ private slots:
     void nvmCannotBeOpened();
     void failedOutputsAreReported();
     void projectOpensInTheViewer();
+    void photoLayouts_data();
+    void photoLayouts();
+    void unreadablePhotograph();
+    void badImagesFolder_data();
+    void badImagesFolder();
 };
 
 void tst_brindle::usage_data()
@@ -65,6 +94,10 @@ void tst_brindle::usage_data()
     QTest::newRow("none") << QStringList();
     QTest::newRow("one") << QStringList{"a"};
     QTest::newRow("three") << QStringList{"a", "scene.nvm", "more"};
+    QTest::newRow("images without its folder") << QStringList{"a", "scene.nvm", "--images"};
+    QTest::newRow("four, no images option") << QStringList{"a", "scene.nvm", "--image", "."};
+    QTest::newRow("images option first") << QStringList{"--images", ".", "a", "scene.nvm"};
+    QTest::newRow("five") << QStringList{"a", "scene.nvm", "--images", ".", "more"};
 }
 
 void tst_brindle::usage()
@@ -74,7 +107,7 @@ void tst_brindle::usage()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), twoCameras));
     const Run run = brindle(arguments, dir.path());
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QByteArray("Usage brindle [m|x|a] nvmfilem: to plexa project\nx: to separate xml cameras\na: both\n"));
+    QCOMPARE(run.out, usageText);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(filesIn(dir.path()), QStringList{"scene.nvm"});
 }
@@ -104,8 +137,8 @@ void tst_brindle::modes()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), twoCameras));
     QVERIFY(makePicture(dir.filePath(QStringLiteral("IMG_1.jpg")), 64, 48));
     const Run run = brindle({mode, QStringLiteral("scene.nvm")}, dir.path());
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, secondMissing);
+    QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     written.sort();
     QCOMPARE(filesIn(dir.path()), written);
@@ -122,8 +155,8 @@ void tst_brindle::projectsBeforeCameraFiles()
                             "1\ns.jpg0.plexa\t1 1 0 0 0 0 0 0 0 0\n\n0\n\n\n\n0\n";
     QVERIFY(writeFile(dir.filePath(QStringLiteral("s.xml")), text));
     const Run run = brindle({QStringLiteral("a"), QStringLiteral("s.xml")}, dir.path());
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.count('\n'), 2); // the photographs are not there
+    QCOMPARE(run.status, 2);
     QVERIFY(fileBytes(dir.filePath(QStringLiteral("s.xml0.plexa"))).startsWith("<PlexaRaster label=\"s.jpg\">"));
     QVERIFY(fileBytes(dir.filePath(QStringLiteral("s.xml1.plexa"))).startsWith("<PlexaRaster label=\"s.jpg\">"));
 }
@@ -144,7 +177,8 @@ void tst_brindle::nvmCannotBeOpened()
 void tst_brindle::failedOutputsAreReported()
 {
     // The cloud's name is taken by a folder and the second camera's folder is
-    // missing: both are reported, everything else is still written.
+    // missing: both are reported, everything else is still written. Outputs not
+    // written decide the status over the photograph not found.
     QTemporaryDir dir;
     QByteArray text = twoCameras;
     text.replace("IMG_2.JPG", "gone/IMG_2.JPG");
@@ -153,9 +187,11 @@ void tst_brindle::failedOutputsAreReported()
     const Run run = brindle({QStringLiteral("a"), QStringLiteral("scene.nvm")}, dir.path());
     QCOMPARE(run.status, 1);
     const QList<QByteArray> lines = run.err.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QByteArray("brindle: cannot create the point cloud \"scene.nvm_0.ply\""));
-    QVERIFY2(lines[1].startsWith("brindle: cannot create \"gone/IMG_2.xml\": "), lines[1]);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[0].startsWith("brindle: photograph \"IMG_1.jpg\" not found"), lines[0]);
+    QVERIFY2(lines[1].startsWith("brindle: photograph \"gone/IMG_2.JPG\" not found"), lines[1]);
+    QCOMPARE(lines[2], QByteArray("brindle: cannot create the point cloud \"scene.nvm_0.ply\""));
+    QVERIFY2(lines[3].startsWith("brindle: cannot create \"gone/IMG_2.xml\": "), lines[3]);
     QCOMPARE(filesIn(dir.path()), (QStringList{"IMG_1.xml", "scene.nvm", "scene.nvm0.plexa"}));
 }
 
@@ -169,14 +205,16 @@ void tst_brindle::projectOpensInTheViewer()
     QVERIFY(writeFile(nvm, twoCameras));
     QVERIFY(makePicture(dir.filePath(QStringLiteral("data/IMG_1.jpg")), 64, 48));
     const Run run = brindle({QStringLiteral("a"), QStringLiteral("data/scene.nvm")}, dir.path());
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray("brindle: photograph \"IMG_2.JPG\" not found; folders tried: \".\", \"data\", "
+                                 "\"data/images\", \"images\", \"../images\"\n"));
+    QCOMPARE(run.status, 2);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/IMG_1.xml"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("IMG_2.xml")))); // not found: the current directory
 
     std::vector<Dataset> expected;
-    QStringList problems;
-    QVERIFY(readNvm(nvm, expected, problems));
+    QStringList problems, missingPhotos;
+    QVERIFY(readNvm(nvm, PhotoLocator(nvm), expected, problems, missingPhotos));
+    QCOMPARE(missingPhotos.size(), 1);
     QCOMPARE(expected.at(0).shots.at(0).ViewportPx, korm::Point2i(64, 48));
 
     const QString projectPath = dir.filePath(QStringLiteral("data/scene.nvm0.plexa"));
@@ -200,6 +238,129 @@ void tst_brindle::projectOpensInTheViewer()
         QCOMPARE(double(got.CenterPx.x), want.CenterPx.x);
         QCOMPARE(double(got.PixelSizeMm.y), 1.0);
     }
+}
+
+void tst_brindle::photoLayouts_data()
+{
+    // Paths are under one root; the NVM file names one photograph.
+    QTest::addColumn<QString>("name"); // as written in the NVM file
+    QTest::addColumn<QString>("nvm");
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QStringList>("arguments"); // after the mode
+    QTest::addColumn<QString>("photo"); // where the picture is; empty: nowhere
+    QTest::addColumn<QString>("decoy"); // a picture of another size, later in the search
+    QTest::addColumn<QString>("fileName"); // the project's raster file name
+
+    const QString img = QStringLiteral("IMG_1.jpg");
+    QTest::newRow("beside the NVM") << img << "p/scene.nvm" << "p" << QStringList{"scene.nvm"} << "p/IMG_1.jpg"
+                                    << "p/images/IMG_1.jpg" << img;
+    QTest::newRow("NVM named from above") << img << "p/scene.nvm" << "." << QStringList{"p/scene.nvm"} << "p/IMG_1.jpg"
+                                          << "p/images/IMG_1.jpg" << img;
+    QTest::newRow("images beside the NVM") << img << "p/scene.nvm" << "p" << QStringList{"scene.nvm"}
+                                           << "p/images/IMG_1.jpg" << "images/IMG_1.jpg" << "images/IMG_1.jpg";
+    QTest::newRow("../images") << img << "p/sparse/model.nvm" << "p" << QStringList{"sparse/model.nvm"}
+                               << "p/images/IMG_1.jpg" << "" << "../images/IMG_1.jpg";
+    QTest::newRow("sparse/0 with ../../images") << img << "p/sparse/0/model.nvm" << "p/sparse/0" << QStringList{"model.nvm"}
+                                                << "p/images/IMG_1.jpg" << "" << "../../images/IMG_1.jpg";
+    QTest::newRow("current directory") << img << "p/sparse/0/model.nvm" << "shots"
+                                       << QStringList{"../p/sparse/0/model.nvm"} << "shots/IMG_1.jpg"
+                                       << "p/images/IMG_1.jpg" << "../../../shots/IMG_1.jpg";
+    QTest::newRow("--images first") << img << "p/model.nvm" << "p" << QStringList{"model.nvm", "--images", "../pictures"}
+                                    << "pictures/IMG_1.jpg" << "p/IMG_1.jpg" << "../pictures/IMG_1.jpg";
+    QTest::newRow("name with a sub-folder") << "cam1/IMG_1.jpg" << "p/sparse/0/model.nvm" << "p/sparse/0"
+                                            << QStringList{"model.nvm"} << "p/images/cam1/IMG_1.jpg" << ""
+                                            << "../../images/cam1/IMG_1.jpg";
+    QTest::newRow("missing") << img << "p/sparse/0/model.nvm" << "p/sparse/0" << QStringList{"model.nvm"} << ""
+                             << "" << img;
+}
+
+void tst_brindle::photoLayouts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, nvm);
+    QFETCH(QString, workingFolder);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, photo);
+    QFETCH(QString, decoy);
+    QFETCH(QString, fileName);
+
+    // Deep enough that ../../images from any NVM file stays inside the temporary folder.
+    QTemporaryDir dir;
+    const QDir root(dir.filePath(QStringLiteral("r/s")));
+    QVERIFY(root.mkpath(QFileInfo(nvm).path()) && root.mkpath(workingFolder));
+    QVERIFY(writeFile(root.filePath(nvm), oneCamera(name)));
+    if (!photo.isEmpty())
+        QVERIFY(makePictureWithFolders(root.filePath(photo), 64, 48));
+    if (!decoy.isEmpty())
+        QVERIFY(makePictureWithFolders(root.filePath(decoy), 32, 24));
+
+    const QDir working(root.filePath(workingFolder));
+    const Run run = brindle(QStringList{QStringLiteral("a")} + arguments, working.path());
+    if (photo.isEmpty()) {
+        QCOMPARE(run.err, QByteArray("brindle: photograph \"IMG_1.jpg\" not found; folders tried: \".\", \"images\", "
+                                     "\"../images\", \"../../images\"\n"));
+        QCOMPARE(run.status, 2);
+    } else {
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+    }
+
+    const QString projectPath = root.filePath(nvm + QStringLiteral("0.plexa"));
+    const QByteArray bytes = fileBytes(projectPath);
+    QVERIFY2(bytes.contains("<Plane semantic=\"\" fileName=\"" + fileName.toUtf8() + "\"/>"), bytes);
+    lumifoldIndexRead index;
+    QVERIFY(index.readIndex(TestFiles::ownedCopy(bytes), int(bytes.size()), projectPath));
+    const ImageCollection &c = index.collection(0);
+    QCOMPARE(c.shotCount(), 1);
+    const QString cameraFile = QString(photo.isEmpty() ? working.filePath(name) : root.filePath(photo))
+                                   .replace(QStringLiteral(".jpg"), QStringLiteral(".xml"));
+    QVERIFY2(QFileInfo(cameraFile).isFile(), qPrintable(cameraFile));
+    if (photo.isEmpty()) {
+        QCOMPARE(c.shot(0).ViewportPx, korm::Point2i(0, 0));
+        QVERIFY(!QFileInfo::exists(c.imagePath(0)));
+    } else {
+        QCOMPARE(c.shot(0).ViewportPx, korm::Point2i(64, 48));
+        QCOMPARE(canonical(c.imagePath(0)), canonical(root.filePath(photo)));
+    }
+}
+
+void tst_brindle::unreadablePhotograph()
+{
+    // Found but no picture: reported, and its camera still refers to where it is.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("p/images")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p/scene.nvm")), oneCamera(QStringLiteral("IMG_1.jpg"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p/images/IMG_1.jpg")), "not a picture"));
+    const Run run = brindle({QStringLiteral("m"), QStringLiteral("scene.nvm")}, dir.filePath(QStringLiteral("p")));
+    QCOMPARE(run.err, QByteArray("brindle: photograph \"images/IMG_1.jpg\" cannot be read as a picture; folders tried: "
+                                 "\".\", \"images\"\n"));
+    QCOMPARE(run.status, 2);
+    const QByteArray project = fileBytes(dir.filePath(QStringLiteral("p/scene.nvm0.plexa")));
+    QVERIFY(project.contains("ViewportPx=\"0 0\""));
+    QVERIFY(project.contains("fileName=\"images/IMG_1.jpg\""));
+}
+
+void tst_brindle::badImagesFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("missing") << "nowhere" << QByteArray("brindle: the images folder \"nowhere\" does not exist\n");
+    QTest::newRow("a file") << "scene.nvm" << QByteArray("brindle: the images folder \"scene.nvm\" is not a folder\n");
+    QTest::newRow("empty") << "" << QByteArray("brindle: the images folder \"\" does not exist\n");
+}
+
+void tst_brindle::badImagesFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("scene.nvm")), twoCameras));
+    const Run run = brindle({QStringLiteral("a"), QStringLiteral("scene.nvm"), QStringLiteral("--images"), folder},
+                            dir.path());
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(filesIn(dir.path()), QStringList{"scene.nvm"});
 }
 
 TORVEX_REGISTER_TEST(tst_brindle);

@@ -38,7 +38,7 @@ void checkProject(const Dataset &dataset)
         if (!xmlSafe(name))
             return;
     }
-    const QByteArray text = projectText(dataset).toUtf8();
+    const QByteArray text = projectText(dataset, QStringLiteral("/tmp/fuzz")).toUtf8();
     char *bytes = new char[std::size_t(text.size())];
     std::memcpy(bytes, text.constData(), std::size_t(text.size()));
     lumifoldIndexRead reader;
