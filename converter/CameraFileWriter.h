@@ -18,6 +18,7 @@ QString cameraLabel(const QString &imageName);
 
 QString cameraFileText(const korm::Shotd &shot, const QString &label);
 
-// Writes the file of every camera next to its photograph (see PhotoLocator);
-// a file that cannot be created is reported in problems and skipped.
+// Writes the file of every camera next to its photograph where it was found
+// (see PhotoLocator), or where its name leads from the current directory when
+// it was not; a file that cannot be created is reported in problems and skipped.
 bool writeCameraFiles(const Dataset &dataset, QStringList &problems);

@@ -259,12 +259,12 @@ void tst_brindle::photoLayouts_data()
     QTest::newRow("images beside the NVM") << img << "p/scene.nvm" << "p" << QStringList{"scene.nvm"}
                                            << "p/images/IMG_1.jpg" << "images/IMG_1.jpg" << "images/IMG_1.jpg";
     QTest::newRow("../images") << img << "p/sparse/model.nvm" << "p" << QStringList{"sparse/model.nvm"}
-                               << "p/images/IMG_1.jpg" << "" << "../images/IMG_1.jpg";
+                               << "p/images/IMG_1.jpg" << "images/IMG_1.jpg" << "../images/IMG_1.jpg";
     QTest::newRow("sparse/0 with ../../images") << img << "p/sparse/0/model.nvm" << "p/sparse/0" << QStringList{"model.nvm"}
                                                 << "p/images/IMG_1.jpg" << "" << "../../images/IMG_1.jpg";
     QTest::newRow("current directory") << img << "p/sparse/0/model.nvm" << "shots"
                                        << QStringList{"../p/sparse/0/model.nvm"} << "shots/IMG_1.jpg"
-                                       << "p/images/IMG_1.jpg" << "../../../shots/IMG_1.jpg";
+                                       << "p/sparse/0/IMG_1.jpg" << "../../../shots/IMG_1.jpg";
     QTest::newRow("--images first") << img << "p/model.nvm" << "p" << QStringList{"model.nvm", "--images", "../pictures"}
                                     << "pictures/IMG_1.jpg" << "p/IMG_1.jpg" << "../pictures/IMG_1.jpg";
     QTest::newRow("name with a sub-folder") << "cam1/IMG_1.jpg" << "p/sparse/0/model.nvm" << "p/sparse/0"
