@@ -2,9 +2,32 @@
 
 #include <Artwork.h>
 
-#include <QFile>
 #include <QImage>
 #include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Largest difference of one channel between two pictures of the same size.
+// Premultiplied, so that the colour of a nearly transparent pixel counts as
+// little as it shows.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            for (int shift : {0, 8, 16, 24})
+                largest = qMax(largest, qAbs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+    }
+    return largest;
+}
+
+}
 
 class TestArtwork : public QObject {
     Q_OBJECT
@@ -43,15 +66,38 @@ private slots:
         QVERIFY(image.height() <= 640);
     }
 
-    // The committed files are exactly what the generator draws, so it is safe to
-    // rerun it and the pictures never drift from their source.
+    // The committed files show what the generator draws, so it is safe to rerun
+    // it and the pictures never drift from their source. Pixels, not bytes: the
+    // raster engine's antialiasing and the JPEG encoder take processor-specific
+    // paths that move single levels, and so the encoded bytes.
+    void resourcesMatchTheGenerator_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("splash") << "lumifold_splash.png" << 2;
+        // A level more in the drawing can move a quantised coefficient: a level
+        // on a tenth of the pixels moves decoded ones by up to 7. The grid lines
+        // stand 18 levels off the ground.
+        QTest::newRow("minimap") << "minimap.jpg" << 10;
+        QTest::newRow("slider") << "slider.png" << 2;
+    }
+
     void resourcesMatchTheGenerator()
     {
-        for (const artwork::Picture &picture : artwork::pictures()) {
-            QFile file(QLatin1String(":/images/") + picture.name);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(picture.name));
-            QVERIFY2(file.readAll() == picture.bytes, qPrintable(picture.name + QLatin1String(" differs from make-artwork's")));
-        }
+        QFETCH(QString, name);
+        QFETCH(int, tolerance);
+        const std::vector<artwork::Picture> generated = artwork::pictures();
+        const auto picture = std::find_if(generated.begin(), generated.end(),
+                                          [&](const artwork::Picture &candidate) { return candidate.name == name; });
+        QVERIFY(picture != generated.end());
+        const QImage drawn = QImage::fromData(picture->bytes);
+        const QImage stored(QLatin1String(":/images/") + name);
+        QVERIFY(!drawn.isNull() && !stored.isNull());
+        QCOMPARE(stored.size(), drawn.size());
+        QCOMPARE(stored.hasAlphaChannel(), drawn.hasAlphaChannel());
+        const int difference = largestDifference(stored, drawn);
+        QVERIFY2(difference <= tolerance,
+                 qPrintable(name + QLatin1String(" differs from make-artwork's by ") + QString::number(difference)));
     }
 
     // The slider emits forward from the upper middle, backward from the lower

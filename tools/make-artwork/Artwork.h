@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's built-in pictures, drawn from shapes only (no fonts, no clock,
-// no randomness) so that every run gives the same bytes.
+// no randomness) so that every run draws the same pictures. Not always the same
+// bytes: antialiased pixels may move by a level on another processor.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
