@@ -1,9 +1,11 @@
-// A host writes anything to the viewer's standard input: the line reader and
-// the command split must take any bytes, keep every line within its limit and
-// split it into words that come from the line itself.
-#include <shell/MainWindow.h>
+// A host writes anything to the viewer's standard input: the line reader, the
+// decoder and the command split must take any bytes, keep every line within its
+// limit, refuse what is not UTF-8 and split the rest into words that come from
+// the line itself.
+#include <shell/HostCommand.h>
 #include <shell/connection_thread.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,13 +21,15 @@ void check(bool condition)
         abort();
 }
 
+bool isSeparator(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
 void checkCommand(const QString &line)
 {
-    const MainWindow::HostCommand parsed = MainWindow::parseHostCommand(line);
+    const HostCommand parsed = HostCommand::parse(line);
     check(line.contains(parsed.command) && line.endsWith(parsed.rest));
     for (const QChar c : parsed.command + parsed.argument)
-        check(!c.isSpace());
-    check(parsed.command.isEmpty() == line.trimmed().isEmpty());
+        check(!isSeparator(c));
+    check(parsed.command.isEmpty() == std::all_of(line.begin(), line.end(), isSeparator));
     check(parsed.argument == parsed.command || parsed.rest.startsWith(parsed.argument));
 }
 
@@ -40,7 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray line;
     while (connection_thread::readLine(input, line)) {
         check(line.size() <= connection_thread::maxLineLength && !line.contains('\n'));
-        checkCommand(QString::fromLatin1(line));
+        QString text;
+        if (connection_thread::decodeLine(line, text)) {
+            // What was accepted is the line itself.
+            check(text.toUtf8() == line);
+            checkCommand(text);
+        } else {
+            check(text.isEmpty());
+        }
     }
     ::close(input);
     return 0;

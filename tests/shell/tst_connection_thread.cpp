@@ -48,6 +48,8 @@ private slots:
     void lines();
     void overlongLineIsCut();
     void closedInputEnds();
+    void decoding_data();
+    void decoding();
 };
 
 void tst_connection_thread::lines_data()
@@ -88,6 +90,37 @@ void tst_connection_thread::closedInputEnds()
     QVERIFY(!connection_thread::readLine(input, line));
     QVERIFY(line.isEmpty());
     ::close(input);
+}
+
+void tst_connection_thread::decoding_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("LOAD /a.qdx") << true << "LOAD /a.qdx";
+    QTest::newRow("UTF-8 path") << QByteArray("LOAD /data/citt\xc3\xa0/sample.qdx") << true
+                                << QString::fromUtf8("LOAD /data/città/sample.qdx");
+    QTest::newRow("no-break space and next line") << QByteArray("LOAD /a\xc2\xa0\xc2\x85.qdx") << true
+                                                  << QString::fromUtf8("LOAD /a\u00a0\u0085.qdx");
+    QTest::newRow("four-byte character") << QByteArray("LOAD /\xf0\x9f\x97\xba.qdx") << true
+                                         << QString::fromUtf8("LOAD /\U0001F5FA.qdx");
+    QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbfLOAD") << true
+                                          << QChar(0xfeff) + QString("LOAD");
+    QTest::newRow("Latin-1 path") << QByteArray("LOAD /data/citt\xe0/sample.qdx") << false << QString();
+    QTest::newRow("sequence cut at the end") << QByteArray("LOAD /citt\xc3") << false << QString();
+    QTest::newRow("overlong slash") << QByteArray("LOAD \xc0\xaf" "etc") << false << QString();
+    QTest::newRow("surrogate") << QByteArray("LOAD /\xed\xa0\x80.qdx") << false << QString();
+    QTest::newRow("beyond the last code point") << QByteArray("LOAD /\xf4\x90\x80\x80.qdx") << false << QString();
+}
+
+void tst_connection_thread::decoding()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, accepted);
+    QFETCH(QString, text);
+    QString decoded = "stale";
+    QCOMPARE(connection_thread::decodeLine(line, decoded), accepted);
+    QCOMPARE(decoded, text);
 }
 
 TORVEX_REGISTER_TEST(tst_connection_thread);

@@ -1,5 +1,5 @@
 // The main window built in the test: its form, its place on the desktop, the
-// recent files and the host commands' arguments.
+// recent files and the host commands.
 #include "TestRegistry.h"
 
 #include <scene/GLWidget.h>
@@ -58,8 +58,6 @@ private slots:
     void windowStateCommands();
     void recentFiles_data();
     void recentFiles();
-    void hostCommandWords_data();
-    void hostCommandWords();
     void loadWithoutPathOpensLOAD();
 };
 
@@ -201,33 +199,6 @@ void tst_MainWindow::recentFiles()
     GlobalOptions::recentFiles = before;
     MainWindow::addRecentFile(added);
     QCOMPARE(GlobalOptions::recentFiles, after);
-}
-
-void tst_MainWindow::hostCommandWords_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("rest");
-    QTest::newRow("path") << "LOAD /data/site.qdx" << "LOAD" << "/data/site.qdx" << "/data/site.qdx";
-    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD" << "LOAD" << "";
-    QTest::newRow("trailing blanks") << "RELOAD_IMAGES   " << "RELOAD_IMAGES" << "RELOAD_IMAGES" << "";
-    QTest::newRow("later words ignored") << "LOAD  a.qdx b.qdx" << "LOAD" << "a.qdx" << "a.qdx b.qdx";
-    QTest::newRow("rest of the line") << "GO_TO_GEO_POSITION  8.9366 38.96" << "GO_TO_GEO_POSITION" << "8.9366"
-                                       << "8.9366 38.96";
-    QTest::newRow("lower case kept") << "load x" << "load" << "x" << "x";
-}
-
-void tst_MainWindow::hostCommandWords()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, command);
-    QFETCH(QString, argument);
-    QFETCH(QString, rest);
-    const MainWindow::HostCommand parsed = MainWindow::parseHostCommand(line);
-    QCOMPARE(parsed.command, command);
-    QCOMPARE(parsed.argument, argument);
-    QCOMPARE(parsed.rest, rest);
 }
 
 void tst_MainWindow::loadWithoutPathOpensLOAD()

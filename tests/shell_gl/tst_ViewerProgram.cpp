@@ -73,6 +73,7 @@ private:
     QTemporaryDir folder;
     QString plyIndex;
     QString tessaryIndex;
+    QString cittaIndex;
 };
 
 void tst_ViewerProgram::initTestCase()
@@ -84,25 +85,31 @@ void tst_ViewerProgram::initTestCase()
     QVERIFY2(!plyIndex.isEmpty(), qPrintable(error));
     tessaryIndex = ShellDatasets::writeTessaryDataset(folder.filePath("tessary"), error);
     QVERIFY2(!tessaryIndex.isEmpty(), qPrintable(error));
+    const QString citta = folder.filePath(QString::fromUtf8("città"));
+    QVERIFY(QDir().mkpath(citta));
+    cittaIndex = ShellDatasets::writePlyDataset(citta, error);
+    QVERIFY2(!cittaIndex.isEmpty(), qPrintable(error));
     QVERIFY2(!ViewerProcess::windowNames().contains("TORVEX Viewer"), "another viewer is on the display");
 }
 
 void tst_ViewerProgram::drawsTheLoadedModel_data()
 {
-    QTest::addColumn<bool>("tessary");
-    QTest::newRow("polygon model") << false;
-    QTest::newRow("Tessary model") << true;
+    QTest::addColumn<QString>("index");
+    QTest::newRow("polygon model") << plyIndex;
+    QTest::newRow("Tessary model") << tessaryIndex;
+    // The host writes the path in UTF-8.
+    QTest::newRow("folder named città") << cittaIndex;
 }
 
 void tst_ViewerProgram::drawsTheLoadedModel()
 {
-    QFETCH(bool, tessary);
+    QFETCH(QString, index);
     ViewerProcess viewer;
     QVERIFY(viewer.start({"-C"}));
     QVERIFY(viewer.waitForOutput("Waiting Message!!", startMs));
     QVERIFY(pollUntil([] { return !ViewerProcess::grabMainWindow().isNull(); }, startMs));
 
-    viewer.send("LOAD " + (tessary ? tessaryIndex : plyIndex).toUtf8());
+    viewer.send("LOAD " + index.toUtf8());
     // The window's middle shows the model once loaded and, for a Tessary model, streamed.
     QImage frame;
     QRgb middle = 0;
@@ -146,17 +153,21 @@ void tst_ViewerProgram::unknownCommands()
     viewer.send("load " + plyIndex.toUtf8());
     viewer.send("JUMP 1 2");
     viewer.send("");
+    // A line that is not UTF-8 is refused whole, not opened as some other path.
+    const QByteArray latin1Load = "LOAD " + cittaIndex.toLatin1();
+    viewer.send(latin1Load);
     viewer.send("CLOSE");
     QCOMPARE(viewer.waitForExit(startMs), 0);
     const QByteArray output = viewer.output();
     QVERIFY(output.startsWith("Running connection thread!!\nWaiting Message!!\n"));
     QVERIFY(output.contains("\nWARNING!! Unknown Command: load\n"));
     QVERIFY(output.contains("\nWARNING!! Unknown Command: JUMP\n"));
-    QCOMPARE(output.count("WARNING!!"), 2);
-    // The empty line is skipped by the reading thread; the other three arrive.
-    QCOMPARE(output.count("Message Incoming!!"), 3);
+    QVERIFY(output.contains("\nWARNING!! Unknown Command: " + latin1Load + "\n"));
+    QCOMPARE(output.count("WARNING!!"), 3);
+    // The empty line is skipped by the reading thread; the other four arrive.
+    QCOMPARE(output.count("Message Incoming!!"), 4);
     // The thread may not get to wait again before the window has closed.
-    QVERIFY(output.count("Waiting Message!!") >= 4);
+    QVERIFY(output.count("Waiting Message!!") >= 5);
 }
 
 void tst_ViewerProgram::geoPositionTakesTheRestOfTheLine()

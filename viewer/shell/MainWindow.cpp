@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "GlobalOptions.h"
+#include "HostCommand.h"
 #include "connection_thread.h"
 #include "ui_MainWindow.h"
 
@@ -20,21 +21,6 @@ namespace {
 
 const QSize normalSize(1024, 768);
 const QPoint normalPos(0, 24);
-
-// Index of the first character at or after `from` that is not a blank.
-qsizetype skipBlanks(const QString &text, qsizetype from)
-{
-    while (from < text.size() && text.at(from).isSpace())
-        ++from;
-    return from;
-}
-
-qsizetype wordEnd(const QString &text, qsizetype from)
-{
-    while (from < text.size() && !text.at(from).isSpace())
-        ++from;
-    return from;
-}
 
 }
 
@@ -82,19 +68,6 @@ void MainWindow::placeWindow()
     }
 }
 
-MainWindow::HostCommand MainWindow::parseHostCommand(const QString &msg)
-{
-    HostCommand parsed;
-    const qsizetype commandStart = skipBlanks(msg, 0);
-    const qsizetype commandEnd = wordEnd(msg, commandStart);
-    parsed.command = msg.mid(commandStart, commandEnd - commandStart);
-    const qsizetype restStart = skipBlanks(msg, commandEnd);
-    parsed.rest = msg.mid(restStart);
-    const qsizetype argumentEnd = wordEnd(msg, restStart);
-    parsed.argument = argumentEnd > restStart ? msg.mid(restStart, argumentEnd - restStart) : parsed.command;
-    return parsed;
-}
-
 void MainWindow::addRecentFile(const QString &name)
 {
     if (name.isEmpty())
@@ -137,7 +110,7 @@ void MainWindow::reload_images(QString current_id)
 
 void MainWindow::go_to_geo_position(QString lon_lat)
 {
-    connection_thread::writeLine("Halcyra framework command - go to long lat: " + lon_lat.toLatin1());
+    connection_thread::writeLine("Halcyra framework command - go to long lat: " + lon_lat.toUtf8());
     glWidget->goToPosition(lon_lat);
 }
 
@@ -155,7 +128,7 @@ void MainWindow::read_message(QString msg)
 {
     if (msg.isEmpty())
         return;
-    const HostCommand line = parseHostCommand(msg);
+    const HostCommand line = HostCommand::parse(msg);
     if (line.command == QLatin1String("LOAD"))
         open(line.argument);
     else if (line.command == QLatin1String("CLOSE"))
@@ -171,7 +144,7 @@ void MainWindow::read_message(QString msg)
     else if (line.command == QLatin1String("RESTORE"))
         restore_application();
     else
-        connection_thread::writeLine("WARNING!! Unknown Command: " + line.command.toLatin1());
+        connection_thread::writeLine("WARNING!! Unknown Command: " + line.command.toUtf8());
 }
 
 void MainWindow::showCentred(QWidget *dialog)

@@ -21,16 +21,6 @@ public:
 
     GLWidget *view() const { return glWidget; }
 
-    // A host command line taken apart: the command word, the rest of the line
-    // after the blanks that follow it, and the argument word (the command word
-    // itself when the line has none).
-    struct HostCommand {
-        QString command;
-        QString rest;
-        QString argument;
-    };
-    static HostCommand parseHostCommand(const QString &msg);
-
     // Puts `name` first in the recent files, once, within the options' limit.
     static void addRecentFile(const QString &name);
 

@@ -1,5 +1,7 @@
 #include "connection_thread.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -34,6 +36,16 @@ bool connection_thread::readLine(int fd, QByteArray &line)
     return readAny;
 }
 
+bool connection_thread::decodeLine(const QByteArray &line, QString &text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    text = utf8.decode(line);
+    if (!utf8.hasError())
+        return true;
+    text.clear();
+    return false;
+}
+
 void connection_thread::writeLine(const QByteArray &text)
 {
     const QByteArray whole = text + '\n';
@@ -50,9 +62,13 @@ void connection_thread::run()
         writeLine("Waiting Message!!");
         if (!readLine(STDIN_FILENO, line))
             return;
-        if (!line.isEmpty()) {
-            writeLine("Message Incoming!!");
-            emit received(QString::fromLatin1(line));
-        }
+        if (line.isEmpty())
+            continue;
+        writeLine("Message Incoming!!");
+        QString text;
+        if (decodeLine(line, text))
+            emit received(text);
+        else
+            writeLine("WARNING!! Unknown Command: " + line);
     }
 }

@@ -18,6 +18,10 @@ public:
     // False at the end of the input when nothing was read before it.
     static bool readLine(int fd, QByteArray &line);
 
+    // The host writes UTF-8. False for bytes that are not UTF-8: such a line is
+    // refused whole rather than read with replaced characters.
+    static bool decodeLine(const QByteArray &line, QString &text);
+
     // Writes one line and flushes at once: the host reads through a pipe.
     static void writeLine(const QByteArray &text);
 

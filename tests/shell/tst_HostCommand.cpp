@@ -1,0 +1,56 @@
+// A host command line taken apart into the command word, its argument word and
+// the rest of the line.
+#include "TestRegistry.h"
+
+#include <shell/HostCommand.h>
+
+#include <QTest>
+
+class tst_HostCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void words_data();
+    void words();
+};
+
+void tst_HostCommand::words_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("path") << "LOAD /data/site.qdx" << "LOAD" << "/data/site.qdx" << "/data/site.qdx";
+    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD" << "LOAD" << "";
+    QTest::newRow("trailing blanks") << "RELOAD_IMAGES   " << "RELOAD_IMAGES" << "RELOAD_IMAGES" << "";
+    QTest::newRow("later words ignored") << "LOAD  a.qdx b.qdx" << "LOAD" << "a.qdx" << "a.qdx b.qdx";
+    QTest::newRow("rest of the line") << "GO_TO_GEO_POSITION  8.9366 38.96" << "GO_TO_GEO_POSITION" << "8.9366"
+                                       << "8.9366 38.96";
+    QTest::newRow("lower case kept") << "load x" << "load" << "x" << "x";
+    QTest::newRow("tabs separate") << "\t LOAD\t/a.qdx\tb" << "LOAD" << "/a.qdx" << "/a.qdx\tb";
+    QTest::newRow("non-ASCII path") << QString::fromUtf8("LOAD /data/città/sample.qdx") << "LOAD"
+                                    << QString::fromUtf8("/data/città/sample.qdx")
+                                    << QString::fromUtf8("/data/città/sample.qdx");
+    // Other white space belongs to the word it is in.
+    QTest::newRow("no-break space") << QString::fromUtf8("LOAD /a\u00a0b.qdx c") << "LOAD"
+                                    << QString::fromUtf8("/a\u00a0b.qdx") << QString::fromUtf8("/a\u00a0b.qdx c");
+    QTest::newRow("next line") << QString::fromUtf8("LOAD /a\u0085b.qdx") << "LOAD" << QString::fromUtf8("/a\u0085b.qdx")
+                               << QString::fromUtf8("/a\u0085b.qdx");
+    QTest::newRow("other control white space") << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "";
+}
+
+void tst_HostCommand::words()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    QFETCH(QString, rest);
+    const HostCommand parsed = HostCommand::parse(line);
+    QCOMPARE(parsed.command, command);
+    QCOMPARE(parsed.argument, argument);
+    QCOMPARE(parsed.rest, rest);
+}
+
+TORVEX_REGISTER_TEST(tst_HostCommand);
+
+#include "tst_HostCommand.moc"
