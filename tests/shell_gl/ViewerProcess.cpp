@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray runTool(const QString &program, const QStringList &arguments)
@@ -53,12 +56,40 @@ ViewerProcess::ViewerProcess()
                      [this] { qDebug().noquote() << "viewer:" << process.readAllStandardError().trimmed(); });
 }
 
-ViewerProcess::~ViewerProcess() { kill(); }
+ViewerProcess::~ViewerProcess()
+{
+    kill();
+    closeOutput();
+}
 
 bool ViewerProcess::start(const QStringList &arguments)
 {
     process.start(QStringLiteral(VIEWER_PATH), arguments);
     return process.waitForStarted(20000);
+}
+
+bool ViewerProcess::startWithClosableOutput(const QStringList &arguments)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const int writer = ends[1];
+    // Only the copy on standard output survives into the viewer.
+    process.setChildProcessModifier([writer] { ::dup2(writer, STDOUT_FILENO); });
+    const bool started = start(arguments);
+    ::close(writer);
+    outputReader = ends[0];
+    fcntl(outputReader, F_SETFL, fcntl(outputReader, F_GETFL) | O_NONBLOCK);
+    return started;
+}
+
+void ViewerProcess::closeOutput()
+{
+    if (outputReader < 0)
+        return;
+    output();
+    ::close(outputReader);
+    outputReader = -1;
 }
 
 void ViewerProcess::send(const QByteArray &line)
@@ -69,7 +100,14 @@ void ViewerProcess::send(const QByteArray &line)
 
 QByteArray ViewerProcess::output()
 {
-    stdoutText += process.readAllStandardOutput();
+    if (outputReader < 0) {
+        stdoutText += process.readAllStandardOutput();
+        return stdoutText;
+    }
+    char block[4096];
+    ssize_t got = 0;
+    while ((got = ::read(outputReader, block, sizeof block)) > 0)
+        stdoutText.append(block, got);
     return stdoutText;
 }
 

@@ -15,6 +15,10 @@ public:
     ~ViewerProcess();
 
     bool start(const QStringList &arguments);
+    // Starts as start() does, with standard output on a pipe of the test's own,
+    // whose read end closeOutput() closes as a host that goes away does.
+    bool startWithClosableOutput(const QStringList &arguments);
+    void closeOutput();
     void send(const QByteArray &line);
     // The host closes its end of the viewer's standard input.
     void closeInput() { process.closeWriteChannel(); }
@@ -40,6 +44,8 @@ private:
     QProcess process;
     QTemporaryDir configHome;
     QByteArray stdoutText;
+    // Read end of the closable standard output; -1 when QProcess reads it.
+    int outputReader = -1;
 };
 
 // Polls `condition` (with the event loop turning) until it holds or `timeoutMs` pass.

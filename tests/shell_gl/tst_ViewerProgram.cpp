@@ -66,6 +66,7 @@ private slots:
     void unknownCommands();
     void geoPositionTakesTheRestOfTheLine();
     void closeSavesTheOptions();
+    void closedOutputKeepsTheViewerRunning();
     void withoutSwitchStandardInputIsNotRead();
     void endOfInputEndsTheThread();
 
@@ -195,6 +196,22 @@ void tst_ViewerProgram::closeSavesTheOptions()
     QVERIFY(store.contains("win_pos"));
     QCOMPARE(store.value("ramusage").toInt(), 1024);
     QCOMPARE(store.value("barheight").toString(), QString("0.2 0.2"));
+}
+
+void tst_ViewerProgram::closedOutputKeepsTheViewerRunning()
+{
+    ViewerProcess viewer;
+    QVERIFY(viewer.startWithClosableOutput({"-C"}));
+    QVERIFY(viewer.waitForOutput("Waiting Message!!", startMs));
+    viewer.closeOutput();
+    // Every one of these writes a line nobody reads any more.
+    viewer.send("NONSENSE");
+    viewer.send("RELOAD_IMAGES 3");
+    viewer.send("GO_TO_GEO_POSITION 8.9366 38.96");
+    viewer.send("CLOSE");
+    QCOMPARE(viewer.waitForExit(startMs), 0);
+    QSettings store(viewer.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(store.value("options/win_size").toSize(), QSize(1024, 768));
 }
 
 void tst_ViewerProgram::withoutSwitchStandardInputIsNotRead()

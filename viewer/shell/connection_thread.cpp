@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -48,9 +49,14 @@ bool connection_thread::decodeLine(const QByteArray &line, QString &text)
 
 void connection_thread::writeLine(const QByteArray &text)
 {
+    // Written by both the GUI thread and this one.
+    static std::atomic<bool> outputClosed{false};
+    if (outputClosed)
+        return;
     const QByteArray whole = text + '\n';
-    std::fwrite(whole.constData(), 1, size_t(whole.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(whole.constData(), 1, size_t(whole.size()), stdout) != size_t(whole.size()) ||
+        std::fflush(stdout) != 0)
+        outputClosed = true;
 }
 
 void connection_thread::run()

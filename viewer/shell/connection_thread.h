@@ -22,7 +22,8 @@ public:
     // refused whole rather than read with replaced characters.
     static bool decodeLine(const QByteArray &line, QString &text);
 
-    // Writes one line and flushes at once: the host reads through a pipe.
+    // Writes one line and flushes at once: the host reads through a pipe. After
+    // a write fails (the host has closed its end) nothing more is written.
     static void writeLine(const QByteArray &text);
 
 signals:

@@ -5,8 +5,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A host that closes our standard output must not end us before the settings are written.
+    std::signal(SIGPIPE, SIG_IGN);
     QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
 
     QApplication app(argc, argv);
