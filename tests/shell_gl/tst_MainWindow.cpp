@@ -1,5 +1,5 @@
 // The main window built in the test: its form, its place on the desktop, the
-// recent files and the host commands.
+// recent files, the host commands and the warning boxes.
 #include "TestRegistry.h"
 
 #include <scene/GLWidget.h>
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,7 @@ private slots:
     void recentFiles_data();
     void recentFiles();
     void loadWithoutPathOpensLOAD();
+    void oneWarningBoxAtATime();
 };
 
 void tst_MainWindow::init()
@@ -216,6 +218,23 @@ void tst_MainWindow::loadWithoutPathOpensLOAD()
     QVERIFY(window.findChild<QSlider *>("timeFilter")->isEnabled());
     QVERIFY(GlobalOptions::recentFiles.isEmpty());
     QVERIFY(!window.view()->isRendering());
+}
+
+void tst_MainWindow::oneWarningBoxAtATime()
+{
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTemporaryDir folder;
+    for (const char *name : {"a.qdx", "b.qdx", "c.qdx"})
+        window.read_message("LOAD " + folder.filePath(name));
+    emit window.view()->error("Index not read", "the latest error");
+    // One box, telling the latest error.
+    QCOMPARE(answerWarnings(window), QStringList{"Index not read: the latest error"});
+    QTRY_COMPARE(window.findChildren<QMessageBox *>().size(), 0);
+    // Once answered, the next error has a box of its own.
+    window.read_message("LOAD " + folder.filePath("d.qdx"));
+    QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!"});
 }
 
 TORVEX_REGISTER_TEST(tst_MainWindow);

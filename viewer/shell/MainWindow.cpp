@@ -167,13 +167,20 @@ void MainWindow::showOptions() { showCentred(optionsWindow); }
 
 // Modal for the user, but it returns at once: a box that waited here would
 // run the host's later commands inside the load that reported the error, which
-// then carried on over the dataset they had opened.
+// then carried on over the dataset they had opened. One box at a time: a later
+// error replaces the text of the one shown, so a run of failed loads leaves one
+// box to answer, telling the latest.
 void MainWindow::showMessage(QString title, QString body)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, body, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
+    if (warningBox && warningBox->isVisible()) {
+        warningBox->setWindowTitle(title);
+        warningBox->setText(body);
+        return;
+    }
+    warningBox = new QMessageBox(QMessageBox::Warning, title, body, QMessageBox::Ok, this);
+    warningBox->setAttribute(Qt::WA_DeleteOnClose);
+    warningBox->setWindowModality(Qt::ApplicationModal);
+    warningBox->show();
 }
 
 void MainWindow::on_OpenFile_clicked()

@@ -2,6 +2,7 @@
 // The viewer's top-level window: the GL view above a row of controls, the
 // recent files, its own geometry in the options, and the host's commands.
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace Ui {
 class MainWindow;
 }
 class GLWidget;
+class QMessageBox;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -73,4 +75,6 @@ private:
     QWidget *netDialog = nullptr;
     GLWidget *glWidget = nullptr;
     bool commandChannel = false;
+    // The warning box on the screen, if any: later errors take it over.
+    QPointer<QMessageBox> warningBox;
 };
