@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -123,7 +125,10 @@ void tst_GLWidget::inputForwardedWhileRendering()
     QTRY_VERIFY(widget.isRendering());
 
     // A frame drawn after more than half a second reports the status at once:
-    // that tells whether an event drew the frame before returning.
+    // that tells whether an event drew the frame before returning. The half
+    // second counts from the last frame the view drew on its own, however long
+    // the photograph takes to arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(!scene_renderer::instance().needsRepaint(), 30000);
     QTest::qWait(600);
     QSignalSpy drawn(&widget, &GLWidget::setStatusBar);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), widget.mapToGlobal(QPointF(30, 40)),
@@ -155,13 +160,33 @@ void tst_GLWidget::statusEveryHalfSecond()
     QTest::qWait(700);
     // Nothing is painted, so nothing is reported.
     QCOMPARE(status.count(), 0);
+    // Each frame is timed by a clock read before and after it: the widget's own
+    // instant of report lies between the two, however slow the machine is.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1300) {
+    qint64 lastReportStart = -1, lastReportEnd = -1;
+    const QDeadlineTimer deadline(30000);
+    while (status.count() < 3 && !deadline.hasExpired()) {
+        const qsizetype reports = status.count();
+        const qint64 start = clock.elapsed();
         widget.repaint();
+        const qint64 end = clock.elapsed();
+        const bool reported = status.count() > reports;
+        if (lastReportEnd < 0) {
+            // The first frame after the quiet time reports at once.
+            QVERIFY(reported);
+        } else if (reported) {
+            QVERIFY2(end - lastReportStart > 500, qPrintable(QString::number(end - lastReportStart)));
+        } else {
+            QVERIFY2(start - lastReportEnd <= 500, qPrintable(QString::number(start - lastReportEnd)));
+        }
+        if (reported) {
+            lastReportStart = start;
+            lastReportEnd = end;
+        }
         QTest::qWait(20);
     }
-    QVERIFY2(status.count() >= 2 && status.count() <= 3, qPrintable(QString::number(status.count())));
+    QCOMPARE(status.count(), 3);
     for (const QList<QVariant> &text : status)
         QCOMPARE(text.at(0).toString(), QString(" "));
 }
