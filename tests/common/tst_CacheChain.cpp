@@ -62,14 +62,17 @@ quint64 bytesOf(const std::vector<std::unique_ptr<FakeToken>> &tokens, const QLi
     return bytes;
 }
 
-// Slow loads of trivially sized tokens that all fit in both levels.
+// Slow loads of trivially sized tokens that all fit in both levels. The tests
+// step in after a few loads and need work left then: at a millisecond a load the
+// rest takes a good part of a second, longer than a busy machine keeps the
+// test's own thread waiting.
 struct BusyChain : TwoLevels {
     explicit BusyChain(int count) : TwoLevels(quint64(count), quint64(count))
     {
         for (int i = 0; i < count; ++i)
             tokens.push_back(std::make_unique<FakeToken>(i, 1, float(i)));
-        ram.loadMicroseconds = 300;
-        gpu.loadMicroseconds = 300;
+        ram.loadMicroseconds = 1000;
+        gpu.loadMicroseconds = 1000;
         chain.start();
         addAll(chain, tokens);
         chain.updatePriorities();
@@ -237,7 +240,7 @@ private slots:
     void pauseAndResumeUnderLoad()
     {
         BusyChain busy(400);
-        QTRY_VERIFY_WITH_TIMEOUT(busy.ram.loads >= 20, deadlineMs);
+        QVERIFY(pollUntil([&] { return busy.ram.loads >= 20; }));
         busy.chain.pause();
         busy.chain.pause();
         QVERIFY(busy.chain.isPaused());
@@ -270,7 +273,7 @@ private slots:
     {
         QFETCH(bool, paused);
         BusyChain busy(400);
-        QTRY_VERIFY_WITH_TIMEOUT(busy.gpu.loads >= 10, deadlineMs);
+        QVERIFY(pollUntil([&] { return busy.gpu.loads >= 10; }));
         if (paused)
             busy.chain.pause();
         busy.chain.stop();
