@@ -1,6 +1,7 @@
 #pragma once
 // Reads the host's commands from standard input, one per line, on its own
-// thread, and hands every non-empty line to the GUI thread through received().
+// thread, and hands every non-empty UTF-8 line to the GUI thread through
+// received(); a line that is not UTF-8 it answers with the unknown-command warning.
 #include <QByteArray>
 #include <QString>
 #include <QThread>
