@@ -128,8 +128,13 @@ void tst_GLWidget::inputForwardedWhileRendering()
     // that tells whether an event drew the frame before returning. The half
     // second counts from the last frame the view drew on its own, however long
     // the photograph takes to arrive.
-    QTRY_VERIFY_WITH_TIMEOUT(!scene_renderer::instance().needsRepaint(), 30000);
-    QTest::qWait(600);
+    QSignalSpy frames(&widget, &QOpenGLWidget::frameSwapped);
+    const QDeadlineTimer quietDeadline(30000);
+    do {
+        frames.clear();
+        QTest::qWait(600);
+    } while (!frames.isEmpty() && !quietDeadline.hasExpired());
+    QVERIFY(frames.isEmpty());
     QSignalSpy drawn(&widget, &GLWidget::setStatusBar);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), widget.mapToGlobal(QPointF(30, 40)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
