@@ -178,7 +178,8 @@ private slots:
     }
 
     // checkIdle reports whether any worker was woken since the previous call. A
-    // failed load is no work: the worker does not wake itself again.
+    // failed load is no work: the worker does not wake itself again, and tries
+    // the token once per wake-up.
     void checkIdleTwice_data()
     {
         QTest::addColumn<bool>("withFailingToken");
@@ -198,7 +199,7 @@ private slots:
             level.chain.addToken(&token);
         level.chain.updatePriorities();
         if (withFailingToken)
-            QTRY_VERIFY_WITH_TIMEOUT(level.cache.attempts >= 2, deadlineMs); // it keeps trying while the gate is open
+            QTRY_COMPARE_WITH_TIMEOUT(level.cache.attempts.load(), 1, deadlineMs);
 
         // A worker passing its open gate holds the opening for an instant, and
         // a check then does not see it open; the next one does.
@@ -206,9 +207,48 @@ private slots:
         // Time for a worker that wrongly woke itself to do so.
         QTest::qWait(50);
         QVERIFY(level.chain.checkIdle());
+        QCOMPARE(level.cache.attempts.load(), withFailingToken ? 1 : 0);
         QCOMPARE(level.cache.loads.load(), 0);
         QCOMPARE(level.cache.used.load(), quint64(0));
         QCOMPARE(heldIds(level.chain.provider), withFailingToken ? QList<int>{0} : QList<int>{});
+    }
+
+    // A worker whose step finds no work sleeps until it is woken again, though
+    // nobody closes its gate: a token that cannot load is not tried in a loop.
+    void workerWithoutWorkSleeps()
+    {
+        SingleLevel level(100);
+        FakeToken token(0, 10, 1);
+        token.failing = true;
+        level.chain.start();
+        level.chain.addToken(&token);
+        for (int wakes = 1; wakes <= 2; ++wakes) {
+            level.chain.updatePriorities();
+            QTRY_COMPARE_WITH_TIMEOUT(level.cache.attempts.load(), wakes, deadlineMs);
+            // Time for a polling worker to try again.
+            QTest::qWait(100);
+            QCOMPARE(level.cache.attempts.load(), wakes);
+        }
+    }
+
+    // A wake-up that comes while a worker is in a step is kept: tokens handed
+    // over one at a time as the workers go to sleep all arrive, with no one
+    // polling the chain.
+    void wakeDuringStepIsKept()
+    {
+        constexpr int count = 300;
+        TwoLevels levels(100000, 100000);
+        levels.ram.loadMicroseconds = 100;
+        std::vector<std::unique_ptr<FakeToken>> tokens;
+        for (int i = 0; i < count; ++i)
+            tokens.push_back(std::make_unique<FakeToken>(i, 10, float(i)));
+        levels.chain.start();
+        for (int i = 0; i < count; ++i) {
+            levels.chain.addToken(tokens[std::size_t(i)].get());
+            levels.chain.updatePriorities();
+            QThread::usleep(unsigned(i % 7) * 30);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(levels.gpu.loads.load(), count, deadlineMs);
     }
 
     // Stopping a stopped chain and starting a running one do nothing; the chain

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <time.h>
+
 using tessary::Controller;
 using tessary::Frustum;
 using tessary::Tessary;
@@ -62,6 +64,14 @@ struct ViewFrames {
         QCOMPARE(controller.prioritizer.targetError, target);
     }
 };
+
+// CPU seconds the whole process used so far.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 bool allOnGpu(const Tessary &t)
 {
@@ -249,6 +259,32 @@ private slots:
         controller.forget(&other);
         QCOMPARE(quint64(controller.ram.used), quint64(0));
         QCOMPARE(quint64(controller.gpu.used), quint64(0));
+    }
+
+    // With its model gone the stages have nothing to do, and their workers
+    // sleep though no frame asks whether they stream any more.
+    void workersSleepOnceModelIsForgotten()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("sample.tessary");
+        QVERIFY(TessarySamples::writeSample(path, TessarySamples::bytesOf(TessarySamples::samplePatches())));
+        Controller controller;
+        controller.start();
+        Tessary t;
+        QVERIFY(t.open(path, true));
+        requestAll(controller, t, 1);
+        QDeadlineTimer deadline(20000);
+        while (!allOnGpu(t) && !deadline.hasExpired())
+            QTest::qWait(5);
+        QVERIFY(allOnGpu(t));
+        controller.forget(&t);
+
+        // Two polling workers would use about the whole time, or more.
+        constexpr int wallMs = 1000;
+        const double before = processSeconds();
+        QThread::msleep(wallMs);
+        const double used = processSeconds() - before;
+        QVERIFY2(used < 0.1 * wallMs / 1000, qPrintable(QString::number(used)));
     }
 };
 

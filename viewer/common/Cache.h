@@ -65,8 +65,10 @@ void Cache<T>::run()
         QMutexLocker step(&inputGate.stepMutex);
         if (quitRequested)
             break;
-        // The gate is never closed here: without work the worker keeps polling
-        // until the controlling thread closes it (checkIdle).
+        // The step takes the wake-up, so a worker without work sleeps instead
+        // of polling until someone closes its gate; one that comes during the
+        // step opens the gate again and is not lost.
+        inputGate.close();
         if (evictOne() || loadOne())
             inputGate.open();
     }

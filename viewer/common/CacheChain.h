@@ -29,6 +29,7 @@ public:
     {
         cache->input = caches.empty() ? static_cast<Provider<T> *>(&provider) : caches.back();
         caches.push_back(cache);
+        checkedOpens.push_back(cache->input->gate.openCount());
     }
 
     // Queues an unqueued token at the next updatePriorities; a queued one is left alone.
@@ -111,14 +112,21 @@ public:
 
     bool isPaused() const { return paused; }
 
-    // Closes every gate, last cache first; true when none was open, that is when
-    // no worker was woken since the previous call.
+    // Closes every gate, last cache first; true when no worker was woken since
+    // the previous call. Workers close their gates as they take a wake-up, so
+    // the openings are counted rather than seen.
     bool checkIdle()
     {
         bool idle = true;
-        for (auto cache = caches.rbegin(); cache != caches.rend(); ++cache)
-            if ((*cache)->input->gate.close())
+        for (std::size_t i = caches.size(); i-- > 0;) {
+            WakeGate &gate = caches[i]->input->gate;
+            if (gate.close())
                 idle = false;
+            const quint32 opens = gate.openCount();
+            if (opens != checkedOpens[i])
+                idle = false;
+            checkedOpens[i] = opens;
+        }
         return idle;
     }
 
@@ -143,4 +151,6 @@ private:
     bool stopped = true;
     // In chain order; not owned.
     std::vector<Cache<T> *> caches;
+    // Openings of each cache's input gate at the last checkIdle.
+    std::vector<quint32> checkedOpens;
 };

@@ -6,14 +6,20 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
+
 class WakeGate {
 public:
     // Closed becomes open; open and locked stay as they are.
     void open()
     {
+        opens.fetch_add(1, std::memory_order_relaxed);
         if (closedPermit.tryAcquire())
             openPermit.release();
     }
+    // How often the gate was asked to open, whatever its state: a worker may
+    // close it again before anyone looks.
+    quint32 openCount() const { return opens.load(std::memory_order_relaxed); }
     // Open becomes closed; returns whether the gate was open.
     bool close()
     {
@@ -51,4 +57,5 @@ private:
     // closed: 0/1, open: 1/0, locked: 0/0 permits.
     QSemaphore openPermit{0};
     QSemaphore closedPermit{1};
+    std::atomic<quint32> opens{0};
 };
