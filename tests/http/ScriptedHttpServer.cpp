@@ -3,8 +3,14 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <utility>
 
-ScriptedHttpServer::ScriptedHttpServer(const QByteArray &answer) : m_answer(answer)
+ScriptedHttpServer::ScriptedHttpServer(const QByteArray &answer)
+    : ScriptedHttpServer([answer](const QByteArray &) { return answer; })
+{
+}
+
+ScriptedHttpServer::ScriptedHttpServer(Script script) : m_script(std::move(script))
 {
     if (!m_server.listen(QHostAddress::LocalHost))
         qFatal("cannot listen on 127.0.0.1: %s", qPrintable(m_server.errorString()));
@@ -33,6 +39,13 @@ QByteArray ScriptedHttpServer::answer(const QByteArray &status, const QByteArray
     return "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
 }
 
+ScriptedHttpServer::Script ScriptedHttpServer::answersThenStalls(int count, const QByteArray &answer)
+{
+    return [count, answer, answered = 0](const QByteArray &) mutable {
+        return answered++ < count ? answer : QByteArray();
+    };
+}
+
 void ScriptedHttpServer::serve(QTcpSocket *socket)
 {
     auto head = std::make_shared<QByteArray>();
@@ -43,9 +56,10 @@ void ScriptedHttpServer::serve(QTcpSocket *socket)
         if (!head->endsWith("\r\n\r\n"))
             return;
         m_requests << *head;
-        if (m_answer.isEmpty())
+        const QByteArray answer = m_script(*head);
+        if (answer.isEmpty())
             return;
-        socket->write(m_answer);
+        socket->write(answer);
         socket->disconnectFromHost();
     });
 }

@@ -5,6 +5,7 @@
 #include "PatchBuffers.h"
 #include "Tessary.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
@@ -151,6 +152,7 @@ Controller::Controller()
 
 Controller::~Controller()
 {
+    QObject::disconnect(quitConnection);
     if (current == this)
         current = nullptr;
 }
@@ -159,8 +161,20 @@ void Controller::start()
 {
     if (started)
         return;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && !quitConnection)
+        quitConnection = QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { stop(); });
     chain.start();
     started = true;
+}
+
+void Controller::stop()
+{
+    if (!started)
+        return;
+    chain.stop();
+    chain.flush();
+    started = false;
 }
 
 qint64 Controller::clock()

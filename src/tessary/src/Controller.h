@@ -12,6 +12,7 @@
 
 #include <CacheChain.h>
 
+#include <QMetaObject>
 #include <QtGlobal>
 
 #include <vector>
@@ -42,8 +43,13 @@ public:
     Controller(const Controller &) = delete;
     Controller &operator=(const Controller &) = delete;
 
-    // Starts the stage threads; later calls do nothing.
+    // Starts the stage threads; later calls do nothing until stop(). They are
+    // stopped when the application is about to quit: at exit the application
+    // object is gone, and a read in flight could no longer end.
     void start();
+    // Ends the stage threads, cutting short a patch read in flight, and
+    // flushes the stages from the GPU down.
+    void stop();
     // Adapts the target error to the frame rate, advances the frame and
     // deletes the GL buffers the GPU stage released.
     void beginFrame();
@@ -100,6 +106,8 @@ private:
     CacheChain<TessaryToken> chain;
     // GL buffers of forgotten tokens, deleted at the next beginFrame.
     std::vector<unsigned> orphanBuffers;
+    // The application's aboutToQuit, connected to stop().
+    QMetaObject::Connection quitConnection;
 
 public:
     // Head of the chain.

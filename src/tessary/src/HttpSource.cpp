@@ -1,6 +1,7 @@
 #include "HttpSource.h"
 
 #include "RangeBody.h"
+#include "ReadInterrupter.h"
 #include "SyncHttpGet.h"
 
 #include <QNetworkReply>
@@ -88,7 +89,9 @@ char *HttpSource::take(QNetworkReply *reply, RangeBody &body)
     }
     char *data = body.take();
     if (!data) {
-        reportHttpFailure(path, body.failed() ? body.failure() : httpErrorText(*reply));
+        // A read cut short on purpose is no failure of the server.
+        if (!ReadInterrupter::wasInterrupted(*reply))
+            reportHttpFailure(path, body.failed() ? body.failure() : httpErrorText(*reply));
         return nullptr;
     }
     emit loaded(data, body.size());

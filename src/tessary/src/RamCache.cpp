@@ -11,6 +11,9 @@ int RamCache::load(TessaryToken *token)
     loading = true;
     const int bytes = token->tessary->loadPatch(token);
     loading = false;
+    // Not the patch's fault: it is neither retried late nor ranked down.
+    if (reads.takeInterrupted() && bytes < 0)
+        return -1;
     token->loadFailed = bytes < 0;
     if (bytes < 0)
         token->retry.setRemainingTime(retryDelayMs);

@@ -4,6 +4,9 @@
 // at most once a second: its worker would otherwise retry it at every poll,
 // reading and reporting it anew each time. The prioritizer meanwhile ranks it
 // below the patches that can still load, so it holds none of them back.
+// A pause or a stop cuts short the read in flight (a stalled server would
+// hold them up to the transfer time-out); the patch is read again later.
+#include "ReadInterrupter.h"
 #include "TessaryToken.h"
 
 #include <Cache.h>
@@ -21,10 +24,17 @@ public:
     // A patch is being read.
     std::atomic<bool> loading{false};
 
+    void interrupt() override { reads.interrupt(); }
+
 protected:
     int tokenSize(TessaryToken *token) override { return token->size; }
     int load(TessaryToken *token) override;
     int unload(TessaryToken *token) override;
+    void onStart() override { ReadInterrupter::install(&reads); }
+    void onStop() override { ReadInterrupter::install(nullptr); }
+
+private:
+    ReadInterrupter reads;
 };
 
 }

@@ -1,5 +1,7 @@
 #include "SyncHttpGet.h"
 
+#include "ReadInterrupter.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,9 +33,14 @@ void SyncHttpGet::wait()
 {
     if (m_reply->isFinished())
         return;
+    ReadInterrupter *interrupter = ReadInterrupter::current();
+    if (interrupter && !interrupter->begin(m_reply.get()))
+        return;
     QEventLoop loop;
     QObject::connect(m_reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
+    if (interrupter)
+        interrupter->end();
 }
 
 }

@@ -2,7 +2,8 @@
 // One GET answered before wait() returns, usable from any thread: the request
 // goes out on the calling thread's own network access manager (made on the
 // thread's first request and kept until the thread ends, so connections are
-// reused) and a local event loop runs until the answer is complete.
+// reused) and a local event loop runs until the answer is complete, or until
+// the thread's ReadInterrupter, if it has one, cuts it short.
 #include <QNetworkRequest>
 
 #include <memory>
