@@ -24,7 +24,7 @@ QByteArray indexText(const QString &model)
                            QByteArray::number(background.blueF(), 'g', 4);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<scene upDir=\"0 1 0\" forwardDir=\"0 0 -1\">\n"
-           " <model filename=\"./" + model.toUtf8() + "\"/>\n"
+           " <model filename=\"" + model.toUtf8() + "\"/>\n"
            " <camera>\n  <StartCam " + cam + "/>\n </camera>\n"
            " <background rgb=\"" + rgb + "\"/>\n"
            " <lighting enabled=\"false\"/>\n"
@@ -44,7 +44,9 @@ bool writePhotos(const QString &folder)
     return photo.save(folder + "/photo.jpg", "JPEG", 95) && photo.scaled(32, 24).save(folder + "/thumb.jpg", "JPEG");
 }
 
-QString finishDataset(const QString &folder, const QString &indexName, const QString &model, QString &error)
+}
+
+QString writeIndex(const QString &folder, const QString &indexName, const QString &model, QString &error)
 {
     const QString index = QDir(folder).filePath(indexName);
     if (!writePhotos(folder) || !TestFiles::writeFile(index, indexText(model))) {
@@ -52,8 +54,6 @@ QString finishDataset(const QString &folder, const QString &indexName, const QSt
         return {};
     }
     return index;
-}
-
 }
 
 QString writePlyDataset(const QString &folder, QString &error)
@@ -70,7 +70,7 @@ QString writePlyDataset(const QString &folder, QString &error)
         error = "cannot write the model in " + folder;
         return {};
     }
-    return finishDataset(folder, "ply.qdx", "square.ply", error);
+    return writeIndex(folder, "ply.qdx", "./square.ply", error);
 }
 
 QString writeTessaryDataset(const QString &folder, QString &error)
@@ -96,7 +96,7 @@ QString writeTessaryDataset(const QString &folder, QString &error)
     tessary::BuildSummary summary;
     if (!tessary::buildTessary(square, folder + "/square.tessary", options, summary, error))
         return {};
-    return finishDataset(folder, "tessary.qdx", "square.tessary", error);
+    return writeIndex(folder, "tessary.qdx", "./square.tessary", error);
 }
 
 }

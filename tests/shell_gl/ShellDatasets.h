@@ -15,5 +15,8 @@ inline const QColor background(51, 51, 51);
 // photograph; returns the index path, or an empty string with `error` set.
 QString writePlyDataset(const QString &folder, QString &error);
 QString writeTessaryDataset(const QString &folder, QString &error);
+// Writes "<folder>/<indexName>" with the photograph and `model` as the model's
+// location: a path relative to the folder, or a URL.
+QString writeIndex(const QString &folder, const QString &indexName, const QString &model, QString &error);
 
 }

@@ -1,6 +1,7 @@
 #include "ViewerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
@@ -131,6 +132,19 @@ bool ViewerProcess::kill()
         process.waitForFinished(10000);
     }
     return !isRunning();
+}
+
+double ViewerProcess::cpuSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields after the command name, which is in parentheses: utime and stime are 14 and 15.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 QString ViewerProcess::settingsFile() const { return configHome.filePath(QStringLiteral("brenmoor/TORVEX.conf")); }

@@ -32,6 +32,8 @@ public:
     bool kill();
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
     qint64 pid() const { return process.processId(); }
+    // Processor time the viewer has used so far, user and system; -1 when unknown.
+    double cpuSeconds() const;
 
     QString settingsFile() const;
 

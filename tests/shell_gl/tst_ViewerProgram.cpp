@@ -42,17 +42,6 @@ bool blueInRows(const QImage &frame, int top, int bottom)
     return false;
 }
 
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // Fields after the command name, which is in parentheses: utime and stime are 14 and 15.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
-}
-
 }
 
 class tst_ViewerProgram : public QObject {
@@ -237,13 +226,13 @@ void tst_ViewerProgram::endOfInputEndsTheThread()
     QVERIFY(viewer.waitForOutput("WARNING!! Unknown Command: NONSENSE", startMs));
     viewer.closeInput();
     QTest::qWait(500);
-    const qint64 before = cpuTicks(viewer.pid());
+    const double before = viewer.cpuSeconds();
     QTest::qWait(1500);
-    const qint64 after = cpuTicks(viewer.pid());
+    const double after = viewer.cpuSeconds();
     QVERIFY(viewer.isRunning());
     QCOMPARE(viewer.output().count("Waiting Message!!"), 2);
-    // A thread spinning on the closed input would burn the whole 1.5 s (150 ticks).
-    QVERIFY2(after - before < 40, qPrintable(QString::number(after - before)));
+    // A thread spinning on the closed input would burn the whole 1.5 s.
+    QVERIFY2(after - before < 0.4, qPrintable(QString::number(after - before)));
 }
 
 TORVEX_REGISTER_TEST(tst_ViewerProgram);
