@@ -1,5 +1,6 @@
 // The patch pipeline's controller without GL: the frame-rate loop, the hand-over
 // of requests, and a model taken out of running stages.
+#include "PatchRequests.h"
 #include "TessarySamples.h"
 #include "TestRegistry.h"
 #include "ViewMatrices.h"
@@ -23,18 +24,6 @@ using tessary::TessaryToken;
 using tessary::ViewStillness;
 
 namespace {
-
-// Requests every patch of the model, as a prioritizer reaching them all would.
-void requestAll(Controller &controller, Tessary &t, int frame)
-{
-    for (quint32 e = 0; e < t.entries.size(); ++e) {
-        TessaryToken *token = t.token(e);
-        token->nextPriority = {float(e + 1), frame};
-        if (token->state.testAndSetOrdered(-3, -1))
-            controller.requests.push_back(token);
-    }
-    controller.endFrame(true);
-}
 
 // A camera at (x, 0, 2) looking along -z.
 Frustum viewFrom(float x)
@@ -79,6 +68,15 @@ bool allOnGpu(const Tessary &t)
         if (!token || token->state.loadAcquire() != 0)
             return false;
     return !t.tokens.empty();
+}
+
+// Waits up to 20 s for every patch of the model to be on the GPU stage.
+bool waitAllOnGpu(const Tessary &t)
+{
+    QDeadlineTimer deadline(20000);
+    while (!allOnGpu(t) && !deadline.hasExpired())
+        QTest::qWait(5);
+    return allOnGpu(t);
 }
 
 }
@@ -233,10 +231,7 @@ private slots:
         requestAll(controller, other, 1);
         requestAll(controller, *t, 1);
         if (waitForGpu) {
-            QDeadlineTimer deadline(20000);
-            while (!allOnGpu(*t) && !deadline.hasExpired())
-                QTest::qWait(5);
-            QVERIFY(allOnGpu(*t));
+            QVERIFY(waitAllOnGpu(*t));
             QVERIFY(controller.gpu.used > 0);
         }
         controller.forget(t.get());
@@ -252,10 +247,7 @@ private slots:
         }
         t.reset();
         // The other model goes on loading.
-        QDeadlineTimer deadline(20000);
-        while (!allOnGpu(other) && !deadline.hasExpired())
-            QTest::qWait(5);
-        QVERIFY(allOnGpu(other));
+        QVERIFY(waitAllOnGpu(other));
         controller.forget(&other);
         QCOMPARE(quint64(controller.ram.used), quint64(0));
         QCOMPARE(quint64(controller.gpu.used), quint64(0));
@@ -273,10 +265,7 @@ private slots:
         Tessary t;
         QVERIFY(t.open(path, true));
         requestAll(controller, t, 1);
-        QDeadlineTimer deadline(20000);
-        while (!allOnGpu(t) && !deadline.hasExpired())
-            QTest::qWait(5);
-        QVERIFY(allOnGpu(t));
+        QVERIFY(waitAllOnGpu(t));
         controller.forget(&t);
 
         // Two polling workers would use about the whole time, or more.

@@ -1,5 +1,6 @@
 // Patch reads of a model behind a stalled server: pausing or stopping the
 // stages cuts them short instead of waiting for the transfer time-out.
+#include "PatchRequests.h"
 #include "TessarySamples.h"
 #include "TestRegistry.h"
 
@@ -28,17 +29,6 @@ constexpr qint64 promptMs = 1000;
 // The header, entry table and index reads of a model: the server answers
 // these, and stalls every patch read after them.
 constexpr int modelReads = 3;
-
-void requestAll(Controller &controller, Tessary &t)
-{
-    for (quint32 e = 0; e < t.entries.size(); ++e) {
-        TessaryToken *token = t.token(e);
-        token->nextPriority = {float(e + 1), 1};
-        if (token->state.testAndSetOrdered(-3, -1))
-            controller.requests.push_back(token);
-    }
-    controller.endFrame(true);
-}
 
 }
 
@@ -75,7 +65,7 @@ private slots:
         Controller controller;
         controller.start();
         StderrCapture errors;
-        requestAll(controller, t);
+        requestAll(controller, t, 1);
         QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() > modelReads && controller.ram.loading, deadlineMs);
 
         QElapsedTimer clock;
@@ -106,8 +96,8 @@ private slots:
         QVERIFY(local->open(m_path, true));
         Controller controller;
         controller.start();
-        requestAll(controller, *local);
-        requestAll(controller, remote);
+        requestAll(controller, *local, 1);
+        requestAll(controller, remote, 1);
         QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() > modelReads && controller.ram.loading, deadlineMs);
         const qsizetype patchReads = server.requests().size() - modelReads;
 
