@@ -237,11 +237,11 @@ private slots:
     void wakeDuringStepIsKept()
     {
         constexpr int count = 300;
-        TwoLevels levels(100000, 100000);
-        levels.ram.loadMicroseconds = 100;
         std::vector<std::unique_ptr<FakeToken>> tokens;
         for (int i = 0; i < count; ++i)
             tokens.push_back(std::make_unique<FakeToken>(i, 10, float(i)));
+        TwoLevels levels(100000, 100000); // destroyed first: its workers end before the tokens go
+        levels.ram.loadMicroseconds = 100;
         levels.chain.start();
         for (int i = 0; i < count; ++i) {
             levels.chain.addToken(tokens[std::size_t(i)].get());
