@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 
 using korm::MeshFormat;
@@ -157,6 +158,68 @@ private slots:
         QCOMPARE(mesh.faces[0].normal[2], -1.0f); // clockwise seen from +z
         mesh.updateBoundingBox();
         QCOMPARE(mesh.bbox.max, korm::Point3f(2, 2, 0));
+    }
+
+    // A NaN or infinite vertex goes with the faces on it; the other faces are
+    // renumbered and the box stays finite.
+    void nonFiniteVertices_data()
+    {
+        QTest::addColumn<MeshFormat>("format");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<int>("dropped");
+        QTest::addColumn<QList<uint>>("faces"); // their corners, three by three
+        const QByteArray plyHeader = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
+                                     "element face 3\nproperty list uchar int vertex_indices\nend_header\n";
+        QTest::newRow("ply ascii") << MeshFormat::PLY
+                                   << "ply\nformat ascii 1.0\n" + plyHeader
+                                          + "0 0 0\nnan 0 0\n1 0 0\n0 1 0\n0 0 -inf\n3 0 1 2\n3 0 2 3\n3 2 3 4\n"
+                                   << 3 << 2 << QList<uint>{0, 1, 2};
+        QByteArray binary = "ply\nformat binary_little_endian 1.0\n" + plyHeader;
+        meshbytes::appendLE(binary, {0.0f, 0.0f, 0.0f, std::nanf(""), 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                     0.0f, -INFINITY});
+        for (const std::array<int32_t, 3> &face : {std::array<int32_t, 3>{0, 1, 2}, {0, 2, 3}, {2, 3, 4}}) {
+            binary.append(char(3));
+            meshbytes::appendLE(binary, {face[0], face[1], face[2]});
+        }
+        QTest::newRow("ply binary") << MeshFormat::PLY << binary << 3 << 2 << QList<uint>{0, 1, 2};
+        QTest::newRow("obj") << MeshFormat::OBJ
+                             << QByteArray("v 0 0 0\nv 0 inf 0\nv 1 0 0\nv 0 1 0\nv 0 0 nan\nf 1 2 3\nf 1 3 4\nf 3 4 5\n")
+                             << 3 << 2 << QList<uint>{0, 1, 2};
+        QTest::newRow("off") << MeshFormat::OFF
+                             << QByteArray("OFF\n5 3 0\n0 0 0\n-inf 0 0\n1 0 0\n0 1 0\nnan nan nan\n"
+                                           "3 0 1 2\n3 0 2 3\n3 2 3 4\n")
+                             << 3 << 2 << QList<uint>{0, 1, 2};
+        // Every facet has vertices of its own: the finite two of the second stay.
+        QTest::newRow("stl ascii") << MeshFormat::STL
+                                   << QByteArray("solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                                 "vertex 0 1 0\nendloop\nendfacet\nfacet normal 0 0 1\nouter loop\n"
+                                                 "vertex 0 0 0\nvertex nan 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+                                                 "endsolid s\n")
+                                   << 5 << 1 << QList<uint>{0, 1, 2};
+    }
+
+    void nonFiniteVertices()
+    {
+        QFETCH(MeshFormat, format);
+        QFETCH(QByteArray, file);
+        QFETCH(int, vertices);
+        QFETCH(int, dropped);
+        QFETCH(QList<uint>, faces);
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("%1 vertices with non-finite coordinates dropped").arg(dropped)));
+        meshbytes::Read r = meshbytes::read(format, file);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.mesh.vertexCount, vertices);
+        QCOMPARE(int(r.mesh.vertices.size()), vertices);
+        QList<uint> corners;
+        for (const korm::CFace &f : r.mesh.faces)
+            corners << f.v[0] << f.v[1] << f.v[2];
+        QCOMPARE(corners, faces);
+        QCOMPARE(r.mesh.faceCount, int(faces.size()) / 3);
+        r.mesh.updateBoundingBox();
+        QCOMPARE(r.mesh.bbox.min, korm::Point3f(0, 0, 0));
+        QCOMPARE(r.mesh.bbox.max, korm::Point3f(1, 1, 0));
     }
 
     void triangulation_data()

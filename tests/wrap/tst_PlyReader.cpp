@@ -6,8 +6,6 @@
 #include <QBuffer>
 #include <QTest>
 
-#include <cmath>
-
 using namespace meshbytes;
 using korm::MeshFormat;
 namespace ply = korm::ply;
@@ -212,13 +210,15 @@ private slots:
                                                 "property uchar diffuse_red\nproperty uchar diffuse_green\n"
                                                 "property uchar diffuse_blue\nproperty int flags\nproperty float radius\n")
                               + "1e300 2 3 0 0 1 1 2 3 0 9\n4 5 6 0 1 0 4 5 6 1 9\n7 8 9 1 0 0 255 255 0 0 9\n";
+        // 1e300 is infinite as a float, which drops the first vertex.
+        QTest::ignoreMessage(QtDebugMsg, "1 vertices with non-finite coordinates dropped");
         const Read r = readPly(file);
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.mesh.vertices.size(), size_t(3));
-        QCOMPARE(r.mesh.vertexCount, 2); // the second is marked deleted
-        QVERIFY(std::isinf(r.mesh.vertices[0].position[0]));
-        QCOMPARE(r.mesh.vertices[1].normal[1], 1.0f);
-        const uint8_t *c = r.mesh.vertices[2].color;
+        QCOMPARE(r.mesh.vertices.size(), size_t(2));
+        QCOMPARE(r.mesh.vertexCount, 1); // the first left is marked deleted
+        QCOMPARE(position(r.mesh, 0), korm::Point3f(4, 5, 6));
+        QCOMPARE(r.mesh.vertices[0].normal[1], 1.0f);
+        const uint8_t *c = r.mesh.vertices[1].color;
         QCOMPARE(QList<int>({c[0], c[1], c[2], c[3]}), QList<int>({255, 255, 0, 255}));
         QVERIFY(r.mesh.faces.empty()); // a point cloud, without a message
     }

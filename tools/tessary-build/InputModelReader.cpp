@@ -26,22 +26,18 @@ bool isWarning(const korm::ImportResult &result)
     return result.format == korm::MeshFormat::OBJ && result.code % 2 == 1 && result.code < korm::obj::CantOpen;
 }
 
-// Copies the vertices worth keeping; `index` maps the mesh's vertex indices to
-// the model's (or `dropped`).
-int copyVertices(const korm::PolyMesh &mesh, InputModel &model, std::vector<quint32> &index)
+// Copies the vertices worth keeping (the import has already dropped those
+// with non-finite coordinates); `index` maps the mesh's vertex indices to the
+// model's (or `dropped`).
+void copyVertices(const korm::PolyMesh &mesh, InputModel &model, std::vector<quint32> &index)
 {
     bool anyNormal = false;
     bool anyColour = false;
-    int nonFinite = 0;
     index.assign(mesh.vertices.size(), dropped);
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
         const korm::CVertex &vertex = mesh.vertices[v];
         if (vertex.isDeleted())
             continue;
-        if (!isFinite(vertex.position)) {
-            ++nonFinite;
-            continue;
-        }
         index[v] = quint32(model.positions.size());
         model.positions.emplace_back(vertex.position[0], vertex.position[1], vertex.position[2]);
         model.normals.emplace_back(vertex.normal[0], vertex.normal[1], vertex.normal[2]);
@@ -53,7 +49,6 @@ int copyVertices(const korm::PolyMesh &mesh, InputModel &model, std::vector<quin
         model.normals.clear();
     if (!anyColour)
         model.colours.clear();
-    return nonFinite;
 }
 
 // Faces on deleted or dropped vertices, and faces repeating a vertex (they
@@ -100,11 +95,7 @@ bool readInputModel(const QString &path, InputModel &model, QString &error, QStr
         warning = QStringLiteral("%1: %2").arg(path, korm::errorMessage(result.format, result.code));
 
     std::vector<quint32> index;
-    const int nonFinite = copyVertices(mesh, model, index);
-    if (nonFinite > 0) {
-        const QString line = QStringLiteral("%1: %2 vertices with non-finite coordinates left out").arg(path).arg(nonFinite);
-        warning = warning.isEmpty() ? line : warning + QLatin1Char('\n') + line;
-    }
+    copyVertices(mesh, model, index);
     copyFaces(mesh, index, model);
     mesh.clear();
 

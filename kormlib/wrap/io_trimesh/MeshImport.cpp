@@ -7,6 +7,7 @@
 #include "VmiReader.h"
 
 #include <QFile>
+#include <QDebug>
 #include <QFileInfo>
 
 #include <iterator>
@@ -140,6 +141,9 @@ int importBytes(PolyMesh &mesh, MeshFormat format, ByteInput &in, const QString 
         break;
     }
     mesh.dropDanglingFaces();
+    const int nonFinite = mesh.dropNonFiniteVertices();
+    if (nonFinite > 0)
+        qDebug().noquote() << QStringLiteral("%1 vertices with non-finite coordinates dropped").arg(nonFinite);
     // VMI keeps the face normals it stores; no other format carries them.
     if (format != MeshFormat::VMI)
         mesh.updateFaceNormals();

@@ -22,6 +22,8 @@ MeshFormat formatOfPath(const QString &path);
 // Replaces the mesh with the file's contents. With no format the code is 1.
 // A reader's failure leaves the mesh with what it had read, always with valid
 // face references, face normals where the file has none, and fresh counts.
+// Vertices with non-finite coordinates are dropped with their faces, and
+// their number is written as a debug line.
 ImportResult import(PolyMesh &mesh, const QString &path);
 
 // The same from bytes already at hand. Other files the model names (OBJ

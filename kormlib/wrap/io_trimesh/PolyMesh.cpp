@@ -48,6 +48,36 @@ void PolyMesh::dropDanglingFaces()
                 faces.end());
 }
 
+int PolyMesh::dropNonFiniteVertices()
+{
+    const auto isFinite = [](const CVertex &v) {
+        return std::isfinite(v.position[0]) && std::isfinite(v.position[1]) && std::isfinite(v.position[2]);
+    };
+    // Scanner clouds are big and mostly clean: nothing is renumbered unless needed.
+    if (std::all_of(vertices.begin(), vertices.end(), isFinite))
+        return 0;
+    constexpr uint32_t dropped = UINT32_MAX;
+    std::vector<uint32_t> renumbered(vertices.size(), dropped);
+    size_t kept = 0;
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        if (isFinite(vertices[v])) {
+            renumbered[v] = uint32_t(kept);
+            vertices[kept++] = vertices[v];
+        }
+    }
+    const int count = int(vertices.size() - kept);
+    vertices.resize(kept);
+    size_t keptFaces = 0;
+    for (CFace &f : faces) {
+        for (uint32_t &v : f.v)
+            v = renumbered[v];
+        if (f.v[0] != dropped && f.v[1] != dropped && f.v[2] != dropped)
+            faces[keptFaces++] = f;
+    }
+    faces.resize(keptFaces);
+    return count;
+}
+
 Point3f PolyMesh::position(uint32_t vertex) const
 {
     const float *p = vertices[vertex].position;

@@ -61,6 +61,11 @@ public:
     // Drops faces that refer to a vertex that does not exist, so that nothing
     // downstream can index past the vertices.
     void dropDanglingFaces();
+    // Drops vertices with a coordinate that is NaN or infinite, which would
+    // make the bounding box and everything drawn from it meaningless, and the
+    // faces on them; the other faces are renumbered. Faces must refer to
+    // existing vertices. Returns how many vertices went.
+    int dropNonFiniteVertices();
 
     Point3f position(uint32_t vertex) const;
 };
