@@ -346,6 +346,36 @@ private slots:
         QCOMPARE(r.mesh.faceCount, 3);
     }
 
+    // The restart marker is -1, which a uint list stores as 4294967295.
+    void stripRestart_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray vertices = "element vertex 6\nproperty float x\nproperty float y\nproperty float z\n";
+        const QByteArray positions = "0 0 0\n0 1 0\n1 0 0\n1 1 0\n2 0 0\n2 1 0\n";
+        for (const char *type : {"int", "uint"}) {
+            const QByteArray strips = QByteArray("element tristrips 1\nproperty list int ") + type + " vertex_indices\n";
+            QTest::addRow("ascii %s", type)
+                << header("ascii", vertices + strips) + positions
+                       + (qstrcmp(type, "int") == 0 ? "8 0 1 2 3 -1 2 3 4\n" : "8 0 1 2 3 4294967295 2 3 4\n");
+        }
+        QByteArray binary = header("binary_little_endian",
+                                   vertices + "element tristrips 1\nproperty list int uint vertex_indices\n");
+        appendLE(binary, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f, 2.0f, 1.0f, 0.0f});
+        appendLE(binary, int32_t(8));
+        appendLE(binary, {0u, 1u, 2u, 3u, 0xffffffffu, 2u, 3u, 4u});
+        QTest::newRow("binary uint") << binary;
+    }
+
+    void stripRestart()
+    {
+        QFETCH(QByteArray, file);
+        const Read r = readPly(file);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.mesh.faceCount, 3);
+        QCOMPARE(r.mesh.faces[2].v[0], 2u);
+        QCOMPARE(r.mesh.faces[2].v[2], 4u);
+    }
+
     void camera()
     {
         const QByteArray file = header("ascii", "element camera 1\nproperty float view_px\nproperty float view_py\n"

@@ -273,11 +273,12 @@ Code PlyMeshReader::readStrips(const Element &e)
         return skip(e);
     reader.bindList("vertex_indices", strip);
     return forEachRecord(e, reader, nullptr, [&] {
-        // -1 restarts the strip; every other triangle is turned to keep the winding.
+        // -1 restarts the strip (4294967295 as uint); every other triangle is
+        // turned to keep the winding.
         const std::vector<double> &s = reader.list(strip);
         size_t start = 0;
         for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == -1) {
+            if (s[i] == -1 || s[i] == double(UINT32_MAX)) {
                 start = i + 1;
                 continue;
             }
