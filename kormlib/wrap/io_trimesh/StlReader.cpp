@@ -85,6 +85,20 @@ int readAscii(PolyMesh &mesh, ByteInput &in)
     return inFacet ? stl::PrematureEnd : stl::NoError;
 }
 
+// "solid" and a name on the first line, then a facet or the end of the solid.
+// A binary header may begin with "solid" too, but what follows is not text.
+bool beginsAsText(std::string_view bytes)
+{
+    const size_t newline = bytes.find('\n');
+    if (newline == std::string_view::npos)
+        return false;
+    Words first(bytes.substr(0, newline)), second(bytes.substr(newline + 1));
+    std::string_view word;
+    if (!first.next(word) || word != "solid")
+        return false;
+    return second.next(word) && (word == "facet" || word == "endsolid");
+}
+
 }
 
 bool isBinaryStl(ByteInput &in)
@@ -96,6 +110,10 @@ bool isBinaryStl(ByteInput &in)
     const uint32_t count = qFromLittleEndian<uint32_t>(in.data() + headerBytes);
     if (uint64_t(count) * facetBytes + headerBytes + 4 == in.size())
         return true;
+    // A count that does not fit the size: text, whatever bytes a name holds,
+    // when the file begins as text does.
+    if (beginsAsText(std::string_view(in.data(), have)))
+        return false;
     const size_t probeEnd = std::min(have, headerBytes + 4 + probeBytes);
     for (size_t i = headerBytes + 4; i < probeEnd; ++i)
         if (static_cast<unsigned char>(in.data()[i]) & 0x80)

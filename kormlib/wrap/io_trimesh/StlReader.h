@@ -10,7 +10,9 @@ namespace stl {
 enum Code { NoError = 0, CantOpen = 1, PrematureEnd = 2 };
 }
 
-// True when the bytes after the facet count, or the size, say binary.
+// True when the size is the facet count's; otherwise false for a file that
+// begins as text does (its name may hold any bytes), else true when a byte
+// after the count has its high bit set.
 bool isBinaryStl(ByteInput &in);
 int readStlMesh(PolyMesh &mesh, ByteInput &in);
 
