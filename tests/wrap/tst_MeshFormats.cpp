@@ -118,6 +118,16 @@ private slots:
                           "endloop\nendfacet")
             << false << 2;
         QTest::newRow("short ascii") << QByteArray("solid") << false << 0;
+        // Bytes with the high bit set where a binary file has its facets; the
+        // count read from the name does not fit the size.
+        const QByteArray accented = QByteArray("solid ") + QByteArray(100, '\xe9');
+        QTest::newRow("ascii, name of non-ASCII bytes")
+            << accented + "\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+                          "endfacet\nendsolid\n"
+            << false << 1;
+        QTest::newRow("ascii, empty solid of a UTF-8 name")
+            << "solid " + QString(50, QChar(0x00e9)).toUtf8() + "\n\n  endsolid " + QString(50, QChar(0x00e9)).toUtf8() + "\n"
+            << false << 0;
     }
 
     void stlDetection()
@@ -169,6 +179,9 @@ private slots:
         QTest::addColumn<float>("wedgeU");
         QTest::newRow("plain, counts on the first line")
             << QByteArray("OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") << QList<int>{255, 255, 255, 255} << 0.0f << 0.0f;
+        QTest::newRow("comment on the keyword line")
+            << QByteArray("OFF # made by hand\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") << QList<int>{255, 255, 255, 255}
+            << 0.0f << 0.0f;
         QTest::newRow("comments and blank lines")
             << QByteArray("OFF\n# made by hand\n\n3 1 0\n0 0 0 # origin\n1 0 0\n0 1 0\n3 0 1 2\n")
             << QList<int>{255, 255, 255, 255} << 0.0f << 0.0f;
@@ -258,6 +271,39 @@ private slots:
         QCOMPARE(r.mesh.faces[1].normal[2], 1.0f);
     }
 
+    // A comment may close a statement of numbers; names may hold '#'.
+    void objComments()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TestFiles::writeFile(folder.filePath("paint.mtl"), "newmtl Material #25\nKd 0 1 0\n"));
+        const Read r = read(MeshFormat::OBJ,
+                            "mtllib paint.mtl\nv 1 0 0 # a b c\nv 0 1 0#\nv 0 0 1\nvn 0 0 1 # up\nf 1 2 3 # one face\n"
+                            "usemtl Material #25\nf 1 2 3\n",
+                            folder.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.mesh.vertexCount, 3);
+        QCOMPARE(position(r.mesh, 0), korm::Point3f(1, 0, 0));
+        QCOMPARE(position(r.mesh, 1), korm::Point3f(0, 1, 0));
+        QCOMPARE(r.mesh.faceCount, 2);
+        const uint8_t *c = r.mesh.vertices[0].color;
+        QCOMPARE(QList<int>({c[0], c[1], c[2]}), QList<int>({0, 255, 0}));
+    }
+
+    // A colour on the vertex's own line wins over the material of its faces.
+    void objExplicitColoursWin()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TestFiles::writeFile(folder.filePath("paint.mtl"), "newmtl blue\nKd 0 0 1\n"));
+        const Read r = read(MeshFormat::OBJ,
+                            "mtllib paint.mtl\nv 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 1 0\nusemtl blue\nf 1 2 3\n",
+                            folder.path());
+        QCOMPARE(r.code, 0);
+        const korm::PolyMesh &m = r.mesh;
+        QCOMPARE(QList<int>({m.vertices[0].color[0], m.vertices[0].color[1], m.vertices[0].color[2]}), QList<int>({255, 0, 0}));
+        QCOMPARE(QList<int>({m.vertices[1].color[0], m.vertices[1].color[1], m.vertices[1].color[2]}), QList<int>({0, 0, 255}));
+        QCOMPARE(QList<int>({m.vertices[2].color[0], m.vertices[2].color[1], m.vertices[2].color[2]}), QList<int>({0, 255, 0}));
+    }
+
     void objFailures_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -267,6 +313,7 @@ private slots:
         QTest::newRow("no vertices") << QByteArray("# nothing\n") << int(korm::obj::NoVertexField) << 0;
         QTest::newRow("short vertex") << QByteArray("v 0 0\n") << int(korm::obj::ShortVertex) << 0;
         QTest::newRow("short texcoord") << v + "vt 1\n" << int(korm::obj::ShortTexCoord) << 0;
+        QTest::newRow("texcoord cut short by a comment") << v + "vt 1 # 0\n" << int(korm::obj::ShortTexCoord) << 0;
         QTest::newRow("short normal") << v + "vn 0 1\n" << int(korm::obj::ShortNormal) << 0;
         QTest::newRow("two-corner face") << v + "f 1 2 3\nf 1 2\n" << int(korm::obj::ShortFace) << 1;
         QTest::newRow("index past the vertices") << v + "f 1 2 3\nf 1 2 4\n" << int(korm::obj::BadVertexIndex) << 1;

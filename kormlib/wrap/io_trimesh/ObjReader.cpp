@@ -47,6 +47,8 @@ private:
     int warning_ = obj::NoError;
     std::vector<std::pair<float, float>> texcoords_;
     std::vector<Point3f> normals_;
+    // Per vertex: coloured on its "v" line, which a material does not override.
+    std::vector<bool> explicitColour_;
     std::vector<ObjMaterial> materials_;
     bool librariesMissing_ = false;
     // The material in use: none until "usemtl"; white when it names no known material.
@@ -76,21 +78,25 @@ int ObjReader::read(ByteInput &in)
         Words words(line);
         if (!words.next(keyword))
             continue;
+        // Names may hold '#' ("usemtl Material #25"); among numbers it starts a comment.
+        std::string_view values = words.rest();
+        values = values.substr(0, values.find('#'));
+        Words numbers(values);
         int code = obj::NoError;
         if (keyword == "v") {
-            code = readVertex(words);
+            code = readVertex(numbers);
         } else if (keyword == "vt") {
             std::string_view u, v;
-            if (!words.next(u) || !words.next(v))
+            if (!numbers.next(u) || !numbers.next(v))
                 return obj::ShortTexCoord;
             texcoords_.emplace_back(numberOrZero<float>(u), numberOrZero<float>(v));
         } else if (keyword == "vn") {
             std::string_view x, y, z;
-            if (!words.next(x) || !words.next(y) || !words.next(z))
+            if (!numbers.next(x) || !numbers.next(y) || !numbers.next(z))
                 return obj::ShortNormal;
             normals_.emplace_back(numberOrZero<float>(x), numberOrZero<float>(y), numberOrZero<float>(z));
         } else if (keyword == "f" || keyword == "q") {
-            code = readFace(words);
+            code = readFace(numbers);
         } else if (keyword == "usemtl") {
             useMaterial(words.rest());
         } else if (keyword == "mtllib") {
@@ -121,6 +127,7 @@ int ObjReader::readVertex(Words &words)
             v.color[k] = unitToByte(values[3 + k]);
     }
     mesh_.vertices.push_back(v);
+    explicitColour_.push_back(n == 6);
     return obj::NoError;
 }
 
@@ -192,7 +199,7 @@ void ObjReader::addTriangles()
                 face.wedge[c].v = texcoords_[size_t(corner.texcoord)].second;
             }
             face.wedge[c].n = texture_;
-            if (material_ != NoMaterial)
+            if (material_ != NoMaterial && !explicitColour_[corner.vertex])
                 std::copy(diffuse, diffuse + 4, mesh_.vertices[corner.vertex].color);
         }
         mesh_.faces.push_back(face);

@@ -2,7 +2,8 @@
 // Reads a Wavefront OBJ file into a PolyMesh: "v" (optionally with a colour),
 // "vt", "vn", "f" and "q" with polygons cut into triangles, "mtllib" and
 // "usemtl". A material's diffuse colour becomes the colour of the vertices of
-// the faces that use it; its diffuse texture is collected by name.
+// the faces that use it, unless the vertex has its own colour; its diffuse
+// texture is collected by name.
 #include "PolyMesh.h"
 #include "wrap/ply/ByteInput.h"
 

@@ -16,13 +16,16 @@ struct Layout {
     bool normal = false;
 };
 
+std::string_view withoutComment(std::string_view line)
+{
+    return line.substr(0, line.find('#'));
+}
+
 // The next line with something on it, comments removed.
 bool contentLine(ByteInput &in, std::string_view &line)
 {
     while (in.line(line)) {
-        const size_t hash = line.find('#');
-        if (hash != std::string_view::npos)
-            line = line.substr(0, hash);
+        line = withoutComment(line);
         if (line.find_first_not_of(" \t\r\f\v") != std::string_view::npos)
             return true;
     }
@@ -110,9 +113,10 @@ void OffReader::split(std::string_view line)
 int OffReader::read()
 {
     std::string_view line;
+    // The keyword must open the first line, but a comment may follow it there.
     if (!in_.line(line))
         return off::NoOffKeyword;
-    split(line);
+    split(withoutComment(line));
     if (words_.empty())
         return off::NoOffKeyword;
     const int code = readKeyword(words_[0], layout_);
