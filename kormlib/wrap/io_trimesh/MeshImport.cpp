@@ -140,14 +140,10 @@ int importBytes(PolyMesh &mesh, MeshFormat format, ByteInput &in, const QString 
     case MeshFormat::None:
         break;
     }
-    mesh.dropDanglingFaces();
-    const int nonFinite = mesh.dropNonFiniteVertices();
+    // VMI keeps the face normals it stores; no other format carries them.
+    const int nonFinite = mesh.settle(format == MeshFormat::VMI);
     if (nonFinite > 0)
         qDebug().noquote() << QStringLiteral("%1 vertices with non-finite coordinates dropped").arg(nonFinite);
-    // VMI keeps the face normals it stores; no other format carries them.
-    if (format != MeshFormat::VMI)
-        mesh.updateFaceNormals();
-    mesh.updateCounts();
     return code;
 }
 

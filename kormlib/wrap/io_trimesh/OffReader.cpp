@@ -138,7 +138,7 @@ int OffReader::read()
         return off::InvalidFile;
 
     // Every vertex line takes at least six bytes ("0 0 0\n"), every face line eight.
-    mesh_.vertices.reserve(size_t(std::min<uint64_t>(uint64_t(vertexTotal), in_.remaining() / 6)));
+    mesh_.reserveVertices(size_t(std::min<uint64_t>(uint64_t(vertexTotal), in_.remaining() / 6)));
     for (int64_t v = 0; v < vertexTotal; ++v) {
         if (!contentLine(in_, line))
             return off::InvalidFile;
@@ -146,7 +146,7 @@ int OffReader::read()
         if (c != off::NoError)
             return c;
     }
-    mesh_.faces.reserve(size_t(std::min<uint64_t>(uint64_t(faceTotal), in_.remaining() / 8)));
+    mesh_.reserveFaces(size_t(std::min<uint64_t>(uint64_t(faceTotal), in_.remaining() / 8)));
     for (int64_t f = 0; f < faceTotal; ++f) {
         if (!contentLine(in_, line))
             return off::InvalidFile;

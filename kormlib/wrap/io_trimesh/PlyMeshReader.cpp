@@ -173,7 +173,7 @@ Code PlyMeshReader::readVertices(const Element &e)
         reader.bind("flags", {Type::Int, offsetof(CVertex, flags)});
 
     std::vector<CVertex> &vertices = mesh_.vertices;
-    vertices.reserve(vertices.size() + plausible(e, reader));
+    mesh_.reserveVertices(vertices.size() + plausible(e, reader));
     // In batches that stay in the cache between being made and being filled.
     constexpr uint64_t batch = 4096;
     const CVertex fresh;
@@ -205,11 +205,43 @@ Code PlyMeshReader::readFaces(const Element &e, const Property &indexList)
     if (isScalar(e.property("texnumber"), {Type::Int}))
         reader.bind("texnumber", {Type::Short, offsetof(Record, texture)});
 
-    mesh_.faces.reserve(mesh_.faces.size() + plausible(e, reader));
-    return forEachRecord(e, reader, &record, [&] {
+    mesh_.reserveFaces(mesh_.faces.size() + plausible(e, reader));
+    const auto addRecord = [&] {
         return addPolygon(reader.list(indices), texcoords < 0 ? nullptr : &reader.list(texcoords),
                           uint32_t(record.flags), record.texture);
-    });
+    };
+    if (header_.format == Format::Ascii || e.properties.size() != 1 || typeSize(indexList.type) != 4)
+        return forEachRecord(e, reader, &record, addRecord);
+
+    // Records of only a list of 4-byte indices, as most writers make them:
+    // triangles are decoded straight into faces, other polygons go the
+    // general way. Either way the result is the same.
+    const bool swap = needsSwap(header_.format);
+    const bool isSigned = indexList.type == Type::Int;
+    const size_t countBytes = size_t(typeSize(indexList.countType));
+    for (uint64_t k = 0; k < e.count; ++k) {
+        if (in_.require(countBytes + 12) && loadValue(indexList.countType, in_.data(), swap) == 3) {
+            const char *p = in_.data() + countBytes;
+            CFace &face = mesh_.faces.emplace_back();
+            for (int c = 0; c < 3; ++c) {
+                const int64_t index = isSigned ? int64_t(loadAs<int32_t>(p + 4 * c, swap))
+                                               : int64_t(loadAs<uint32_t>(p + 4 * c, swap));
+                if (index < 0 || uint64_t(index) >= vertexTotal_) {
+                    mesh_.faces.pop_back();
+                    return BadVertexInFace;
+                }
+                face.v[c] = uint32_t(index);
+            }
+            in_.skip(countBytes + 12);
+            continue;
+        }
+        if (!reader.read(in_, &record))
+            return UnexpectedEof;
+        const Code code = addRecord();
+        if (code != NoError)
+            return code;
+    }
+    return NoError;
 }
 
 Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::vector<double> *texcoords,
@@ -238,7 +270,7 @@ Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::ve
         fanTriangles(int(n), triangles_);
     }
     for (const CornerTriangle &t : triangles_) {
-        CFace face;
+        CFace &face = mesh_.faces.emplace_back();
         face.flags = flags;
         for (int c = 0; c < 3; ++c) {
             const size_t corner = size_t(t[size_t(c)]);
@@ -249,7 +281,6 @@ Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::ve
             }
             face.wedge[c].n = texture;
         }
-        mesh_.faces.push_back(face);
     }
     return NoError;
 }

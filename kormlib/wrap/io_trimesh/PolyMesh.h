@@ -52,20 +52,21 @@ public:
     QStringList textures;
 
     void clear();
-    // Counts the vertices and faces not marked deleted.
-    void updateCounts();
+    // Room for this many records in all. A model's arrays run to hundreds of
+    // megabytes; they are held in large pages where the system offers them,
+    // which saves most of the cost of first touching the memory.
+    void reserveVertices(size_t total);
+    void reserveFaces(size_t total);
     // The box of the positions of all vertices not marked deleted.
     void updateBoundingBox();
-    // Each face's unit normal from its corners (zero for a degenerate face).
-    void updateFaceNormals();
-    // Drops faces that refer to a vertex that does not exist, so that nothing
-    // downstream can index past the vertices.
-    void dropDanglingFaces();
-    // Drops vertices with a coordinate that is NaN or infinite, which would
-    // make the bounding box and everything drawn from it meaningless, and the
-    // faces on them; the other faces are renumbered. Faces must refer to
-    // existing vertices. Returns how many vertices went.
-    int dropNonFiniteVertices();
+    // Makes what a reader built safe to draw, in one pass over the faces:
+    // vertices with a NaN or infinite coordinate (which would make the box
+    // and all drawn from it meaningless) are dropped, with the faces on them
+    // and the faces on vertices that do not exist, and the other faces are
+    // renumbered; each face gets its unit normal from its corners (zero when
+    // degenerate) unless `keepFaceNormals`; the counts are updated.
+    // Returns how many vertices were dropped.
+    int settle(bool keepFaceNormals);
 
     Point3f position(uint32_t vertex) const;
 };

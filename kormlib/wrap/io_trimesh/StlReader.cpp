@@ -38,8 +38,8 @@ int readBinary(PolyMesh &mesh, ByteInput &in)
     const uint32_t count = qFromLittleEndian<uint32_t>(in.data() + headerBytes);
     in.skip(headerBytes + 4);
     const uint64_t backed = std::min<uint64_t>(count, in.remaining() / facetBytes);
-    mesh.vertices.reserve(3 * backed);
-    mesh.faces.reserve(backed);
+    mesh.reserveVertices(3 * backed);
+    mesh.reserveFaces(backed);
     float corners[3][3];
     for (uint32_t f = 0; f < count; ++f) {
         if (!in.require(facetBytes))

@@ -195,6 +195,7 @@ int readVmiMesh(PolyMesh &mesh, ByteInput &bytes)
         || uint64_t(vertexTotal) * vertexBytes + uint64_t(faceTotal) * faceBytes > in.remaining())
         return vmi::GeneralFailure;
 
+    mesh.reserveVertices(vertexTotal);
     mesh.vertices.resize(vertexTotal);
     for (CVertex &v : mesh.vertices) {
         const char *p = in.block(vertexBytes);
@@ -203,7 +204,7 @@ int readVmiMesh(PolyMesh &mesh, ByteInput &bytes)
         decodeVertex(p, v);
         in.consumed(vertexBytes);
     }
-    mesh.faces.reserve(faceTotal);
+    mesh.reserveFaces(faceTotal);
     for (uint32_t f = 0; f < faceTotal; ++f) {
         const char *p = in.block(faceBytes);
         CFace face;

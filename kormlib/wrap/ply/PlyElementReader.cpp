@@ -16,13 +16,6 @@ namespace korm::ply {
 namespace {
 
 template <class T>
-T loadAs(const char *p, bool swap)
-{
-    const T value = qFromUnaligned<T>(p);
-    return swap ? qbswap(value) : value;
-}
-
-template <class T>
 void storeAs(char *p, T value)
 {
     std::memcpy(p, &value, sizeof(T));
@@ -57,12 +50,6 @@ void copyColumn(const char *from, size_t fromStride, char *to, size_t toStride, 
         std::memcpy(to + i * toStride, from + i * fromStride, Bytes);
 }
 
-bool swapFor(Format format)
-{
-    const bool bigEndianData = format == Format::BinaryBigEndian;
-    return bigEndianData != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
-}
-
 // A list count as read: whole, not negative.
 bool validCount(double count)
 {
@@ -74,6 +61,12 @@ double asciiValue(std::string_view token)
     return numberOrZero<double>(token);
 }
 
+}
+
+bool needsSwap(Format format)
+{
+    const bool bigEndianData = format == Format::BinaryBigEndian;
+    return bigEndianData != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
 }
 
 double loadValue(Type type, const char *p, bool swap)
@@ -198,7 +191,7 @@ void ElementReader::plan()
 {
     copies_.clear();
     conversions_.clear();
-    const bool swap = swapFor(format_);
+    const bool swap = needsSwap(format_);
     for (const Step &s : steps_) {
         if (s.slot.type == Type::None)
             continue;
@@ -260,7 +253,7 @@ size_t ElementReader::readMany(ByteInput &in, void *first, size_t stride, size_t
                 std::memcpy(record + i * stride + c.slotOffset, p + i * recordBytes_ + c.fileOffset, c.bytes);
         }
     }
-    const bool swap = swapFor(format_);
+    const bool swap = needsSwap(format_);
     for (const Step *s : conversions_)
         for (size_t i = 0; i < n; ++i)
             storeValue(s->slot.type, record + i * stride + s->slot.offset,
@@ -271,7 +264,7 @@ size_t ElementReader::readMany(ByteInput &in, void *first, size_t stride, size_t
 
 bool ElementReader::readBinary(ByteInput &in, char *record)
 {
-    const bool swap = swapFor(format_);
+    const bool swap = needsSwap(format_);
     for (const Step &s : steps_) {
         if (s.countType != Type::None) {
             if (!readBinaryList(in, s))
@@ -290,7 +283,7 @@ bool ElementReader::readBinary(ByteInput &in, char *record)
 
 bool ElementReader::readBinaryList(ByteInput &in, const Step &s)
 {
-    const bool swap = swapFor(format_);
+    const bool swap = needsSwap(format_);
     const size_t countBytes = size_t(typeSize(s.countType));
     if (!in.require(countBytes))
         return false;

@@ -6,6 +6,8 @@
 // plan of byte copies, which keeps big point clouds cheap.
 #include "PlyHeader.h"
 
+#include <QtEndian>
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -74,8 +76,17 @@ private:
     bool planned_ = false;
 };
 
-// Decodes one binary value of `type` at p; `swap` for big-endian data.
+// Whether binary values of the format need their bytes reversed here.
+bool needsSwap(Format format);
+// Decodes one binary value of `type` at p; `swap` from needsSwap().
 double loadValue(Type type, const char *p, bool swap);
+// The same for a type known when compiling.
+template <class T>
+T loadAs(const char *p, bool swap)
+{
+    const T value = qFromUnaligned<T>(p);
+    return swap ? qbswap(value) : value;
+}
 // Stores v at p as `type`: integers saturate, NaN becomes 0.
 void storeValue(Type type, char *p, double v);
 
