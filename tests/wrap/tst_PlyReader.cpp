@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <cstring>
+
 using namespace meshbytes;
 using korm::MeshFormat;
 namespace ply = korm::ply;
@@ -374,6 +376,72 @@ private slots:
         QCOMPARE(r.mesh.faceCount, 3);
         QCOMPARE(r.mesh.faces[2].v[0], 2u);
         QCOMPARE(r.mesh.faces[2].v[2], 4u);
+    }
+
+    // Faces of only the index list are read on a fast path; with one more
+    // property the same faces take the general one. Both must agree.
+    void plainFacesReadAsAnyOther_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<QByteArray>>("faces"); // ASCII records, or binary ones as text
+        QTest::newRow("triangles") << "ascii" << QList<QByteArray>{"3 0 1 2", "3 2 3 0"};
+        QTest::newRow("a quad among triangles") << "ascii" << QList<QByteArray>{"3 0 1 2", "4 0 1 2 3", "3 1 2 3"};
+        QTest::newRow("index past the vertices") << "ascii" << QList<QByteArray>{"3 0 1 2", "3 0 1 4", "3 1 2 3"};
+        QTest::newRow("negative index") << "ascii" << QList<QByteArray>{"3 0 1 2", "3 0 -1 2"};
+        QTest::newRow("numbers in other forms") << "ascii" << QList<QByteArray>{"+3 0 1 2", "3.0 1 2 3", "3 0 1.0 2", "3 00 01 0002"};
+        QTest::newRow("blanks") << "ascii" << QList<QByteArray>{"3\t0  1\r\n2", "  3 0 1 2  "};
+        QTest::newRow("twenty digits") << "ascii" << QList<QByteArray>{"3 0 1 00000000000000000002", "3 0 1 99999999999999999999"};
+        QTest::newRow("binary triangles") << "binary_little_endian" << QList<QByteArray>{"3 0 1 2", "3 2 3 0"};
+        QTest::newRow("binary mixed") << "binary_big_endian" << QList<QByteArray>{"3 0 1 2", "4 0 1 2 3", "2 0 1", "3 1 2 3"};
+        QTest::newRow("binary bad indices") << "binary_little_endian" << QList<QByteArray>{"3 0 1 2", "3 0 -1 2", "3 0 4 2"};
+    }
+
+    void plainFacesReadAsAnyOther()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<QByteArray>, faces);
+        const bool ascii = format == "ascii";
+        Read reads[2];
+        for (const bool extra : {false, true}) {
+            QByteArray file = header(qPrintable(format), "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+                                                         "element face " + QByteArray::number(faces.size())
+                                                             + "\nproperty list uchar int vertex_indices\n"
+                                                             + (extra ? "property uchar quality\n" : ""));
+            const float positions[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+            for (float p : positions) {
+                if (ascii) {
+                    file += QByteArray::number(p) + ' ';
+                } else if (format == "binary_big_endian") {
+                    appendBE(file, p);
+                } else {
+                    appendLE(file, p);
+                }
+            }
+            for (const QByteArray &face : faces) {
+                if (ascii) {
+                    file += '\n' + face + (extra ? " 7" : "");
+                    continue;
+                }
+                const QList<QByteArray> numbers = face.split(' ');
+                file.append(char(numbers[0].toInt()));
+                for (qsizetype i = 1; i < numbers.size(); ++i) {
+                    if (format == "binary_big_endian")
+                        appendBE(file, int32_t(numbers[i].toInt()));
+                    else
+                        appendLE(file, int32_t(numbers[i].toInt()));
+                }
+                if (extra)
+                    file.append(char(7));
+            }
+            if (ascii)
+                file += '\n';
+            reads[extra] = readPly(file);
+        }
+        QCOMPARE(reads[0].code, reads[1].code);
+        QCOMPARE(reads[0].mesh.faces.size(), reads[1].mesh.faces.size());
+        QVERIFY(!reads[0].mesh.faces.empty());
+        for (size_t f = 0; f < reads[0].mesh.faces.size(); ++f)
+            QVERIFY(std::memcmp(&reads[0].mesh.faces[f], &reads[1].mesh.faces[f], sizeof(korm::CFace)) == 0);
     }
 
     void camera()

@@ -64,10 +64,31 @@ bool isIndex(double value, uint64_t vertexCount)
     return value >= 0 && value < double(vertexCount);
 }
 
+// Reads four whole numbers of plain digits, each ended by a blank, from the
+// start of `text`; returns the bytes they take, or 0 when the text holds
+// anything else or ends first (a number at its end may go on beyond it).
+size_t plainAsciiNumbers(std::string_view text, uint64_t (&values)[4])
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    for (uint64_t &value : values) {
+        while (p < end && isBlank(*p))
+            ++p;
+        const char *const start = p;
+        value = 0;
+        // Eighteen digits cannot overflow; longer numbers go the general way.
+        for (; p < end && unsigned(*p - '0') < 10 && p - start < 18; ++p)
+            value = value * 10 + unsigned(*p - '0');
+        if (p == start || p == end || !isBlank(*p))
+            return 0;
+    }
+    return size_t(p - text.data());
+}
+
 class PlyMeshReader {
 public:
     PlyMeshReader(PolyMesh &mesh, ByteInput &in, const Header &header)
-        : mesh_(mesh), in_(in), header_(header)
+        : mesh_(mesh), in_(in), header_(header), swap_(needsSwap(header.format))
     {
     }
 
@@ -86,6 +107,7 @@ private:
     template <class OnRecord>
     Code forEachRecord(const Element &e, ElementReader &reader, void *record, OnRecord &&onRecord);
 
+    bool readPlainTriangle(const Property &indexList);
     Code addPolygon(const std::vector<double> &indices, const std::vector<double> *texcoords, uint32_t flags,
                     int16_t texture);
     void addTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flags = 0);
@@ -97,6 +119,7 @@ private:
     PolyMesh &mesh_;
     ByteInput &in_;
     const Header &header_;
+    const bool swap_;
     uint64_t vertexTotal_ = 0;
     std::vector<Point3f> corners_;
     std::vector<CornerTriangle> triangles_;
@@ -206,42 +229,52 @@ Code PlyMeshReader::readFaces(const Element &e, const Property &indexList)
         reader.bind("texnumber", {Type::Short, offsetof(Record, texture)});
 
     mesh_.reserveFaces(mesh_.faces.size() + plausible(e, reader));
-    const auto addRecord = [&] {
-        return addPolygon(reader.list(indices), texcoords < 0 ? nullptr : &reader.list(texcoords),
-                          uint32_t(record.flags), record.texture);
-    };
-    if (header_.format == Format::Ascii || e.properties.size() != 1 || typeSize(indexList.type) != 4)
-        return forEachRecord(e, reader, &record, addRecord);
-
-    // Records of only a list of 4-byte indices, as most writers make them:
-    // triangles are decoded straight into faces, other polygons go the
-    // general way. Either way the result is the same.
-    const bool swap = needsSwap(header_.format);
-    const bool isSigned = indexList.type == Type::Int;
-    const size_t countBytes = size_t(typeSize(indexList.countType));
+    // Records of only the index list, as most writers make them: triangles
+    // are read straight into faces, anything else goes the general way.
+    // Either way the result is the same.
+    const bool plain = e.properties.size() == 1 && (header_.format == Format::Ascii || typeSize(indexList.type) == 4);
     for (uint64_t k = 0; k < e.count; ++k) {
-        if (in_.require(countBytes + 12) && loadValue(indexList.countType, in_.data(), swap) == 3) {
-            const char *p = in_.data() + countBytes;
-            CFace &face = mesh_.faces.emplace_back();
-            for (int c = 0; c < 3; ++c) {
-                const int64_t index = isSigned ? int64_t(loadAs<int32_t>(p + 4 * c, swap))
-                                               : int64_t(loadAs<uint32_t>(p + 4 * c, swap));
-                if (index < 0 || uint64_t(index) >= vertexTotal_) {
-                    mesh_.faces.pop_back();
-                    return BadVertexInFace;
-                }
-                face.v[c] = uint32_t(index);
-            }
-            in_.skip(countBytes + 12);
+        if (plain && readPlainTriangle(indexList))
             continue;
-        }
         if (!reader.read(in_, &record))
             return UnexpectedEof;
-        const Code code = addRecord();
+        const Code code = addPolygon(reader.list(indices), texcoords < 0 ? nullptr : &reader.list(texcoords),
+                                     uint32_t(record.flags), record.texture);
         if (code != NoError)
             return code;
     }
     return NoError;
+}
+
+bool PlyMeshReader::readPlainTriangle(const Property &indexList)
+{
+    uint64_t values[4]; // the count and three indices
+    size_t length = 0;
+    if (header_.format == Format::Ascii) {
+        length = plainAsciiNumbers(std::string_view(in_.data(), in_.available()), values);
+    } else {
+        const size_t countBytes = size_t(typeSize(indexList.countType));
+        if (!in_.require(countBytes + 12) || loadValue(indexList.countType, in_.data(), swap_) != 3)
+            return false;
+        values[0] = 3;
+        for (int c = 0; c < 3; ++c) {
+            const char *p = in_.data() + countBytes + 4 * c;
+            const int64_t index = indexList.type == Type::Int ? int64_t(loadAs<int32_t>(p, swap_))
+                                                              : int64_t(loadAs<uint32_t>(p, swap_));
+            if (index < 0)
+                return false;
+            values[c + 1] = uint64_t(index);
+        }
+        length = countBytes + 12;
+    }
+    if (length == 0 || values[0] != 3 || values[1] >= vertexTotal_ || values[2] >= vertexTotal_
+        || values[3] >= vertexTotal_)
+        return false;
+    CFace &face = mesh_.faces.emplace_back();
+    for (int c = 0; c < 3; ++c)
+        face.v[c] = uint32_t(values[c + 1]);
+    in_.skip(length);
+    return true;
 }
 
 Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::vector<double> *texcoords,
@@ -256,20 +289,27 @@ Code PlyMeshReader::addPolygon(const std::vector<double> &indices, const std::ve
     if (n < 3)
         return NoError;
 
-    triangles_.clear();
-    const double known = double(mesh_.vertices.size());
-    if (n == 3) {
-        triangles_.push_back({0, 1, 2});
-    } else if (std::all_of(indices.begin(), indices.end(), [known](double index) { return index < known; })) {
-        corners_.clear();
-        for (double index : indices)
-            corners_.push_back(mesh_.position(uint32_t(index)));
-        triangulatePolygon(corners_, triangles_);
-    } else {
-        // The vertices come after the faces in this file: no geometry to go by.
-        fanTriangles(int(n), triangles_);
+    // A triangle is its own cut.
+    static const CornerTriangle whole = {0, 1, 2};
+    const CornerTriangle *cuts = &whole;
+    size_t cutCount = 1;
+    if (n > 3) {
+        triangles_.clear();
+        const double known = double(mesh_.vertices.size());
+        if (std::all_of(indices.begin(), indices.end(), [known](double index) { return index < known; })) {
+            corners_.clear();
+            for (double index : indices)
+                corners_.push_back(mesh_.position(uint32_t(index)));
+            triangulatePolygon(corners_, triangles_);
+        } else {
+            // The vertices come after the faces in this file: no geometry to go by.
+            fanTriangles(int(n), triangles_);
+        }
+        cuts = triangles_.data();
+        cutCount = triangles_.size();
     }
-    for (const CornerTriangle &t : triangles_) {
+    for (size_t i = 0; i < cutCount; ++i) {
+        const CornerTriangle &t = cuts[i];
         CFace &face = mesh_.faces.emplace_back();
         face.flags = flags;
         for (int c = 0; c < 3; ++c) {

@@ -48,26 +48,50 @@ bool ByteInput::skipBytes(uint64_t n)
     return true;
 }
 
+namespace {
+
+// Text formats are scanned byte by byte; a table is the cheapest test.
+struct BlankTable {
+    bool blank[256] = {};
+    constexpr BlankTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            blank[c] = isBlank(char(c));
+    }
+};
+constexpr BlankTable blanks;
+
+const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && blanks.blank[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+const char *skipWord(const char *p, const char *end)
+{
+    while (p < end && !blanks.blank[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+}
+
 bool ByteInput::token(std::string_view &out)
 {
     for (;;) {
-        while (cursor_ < end_ && isBlank(*cursor_))
-            ++cursor_;
+        cursor_ = skipBlanks(cursor_, end_);
         if (cursor_ < end_)
             break;
         if (!require(1))
             return false;
     }
-    const char *p = cursor_;
-    while (p < end_ && !isBlank(*p))
-        ++p;
+    const char *p = skipWord(cursor_, end_);
     if (p == end_ && device_ && cursor_ != begin_) {
         // The token may go on past the window: bring the rest in and scan again.
         const size_t offset = size_t(p - cursor_);
         refill(window_.size());
-        p = cursor_ + offset;
-        while (p < end_ && !isBlank(*p))
-            ++p;
+        p = skipWord(cursor_ + offset, end_);
     }
     out = std::string_view(cursor_, size_t(p - cursor_));
     cursor_ = p;

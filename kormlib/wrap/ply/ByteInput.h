@@ -55,7 +55,7 @@ private:
     uint64_t size_ = 0;
 };
 
-inline bool isBlank(char c)
+constexpr bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
