@@ -5,7 +5,7 @@
 //    z, uchar red green blue alpha): target read time ratio Open3D / ours >= 3,
 //    and peak memory growth <= 1.25 x the 32-byte-per-vertex array;
 //  - a 2,000,000-vertex, about 4,000,000-face mesh as binary and ASCII PLY:
-//    vertices per second beside Open3D.
+//    target read time ratio Open3D / ours >= 2 for each.
 // Our reader is timed best of three in this process. Open3D runs in its own
 // Python process (/usr/bin/python3, so that the Debian package is found) and
 // times only its read call. Peak memory is measured in a child process of this
@@ -199,7 +199,7 @@ double peakGrowthBytes(const QString &program, const QString &path)
     return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
 }
 
-void report(const char *name, double bytes, int vertices, double ours, double theirs)
+void report(const char *name, double bytes, int vertices, double ours, double theirs, double target)
 {
     std::printf("%s\n  ours:   %7.3f s  %8.1f MB/s  %6.2f M vertices/s\n", name, ours, bytes / ours / 1e6,
                 vertices / ours / 1e6);
@@ -209,6 +209,7 @@ void report(const char *name, double bytes, int vertices, double ours, double th
     }
     std::printf("  Open3D: %7.3f s  %8.1f MB/s  %6.2f M vertices/s\n  ratio Open3D / ours: %.2f\n", theirs,
                 bytes / theirs / 1e6, vertices / theirs / 1e6, theirs / ours);
+    std::printf("  target ratio >= %g: %s\n", target, theirs / ours >= target ? "met" : "NOT met");
 }
 
 }
@@ -231,9 +232,7 @@ int main(int argc, char **argv)
     const double cloudSeconds = ourReadSeconds(cloud, cloudVertices);
     const double cloudTheirs = open3dReadSeconds(cloud, true);
     report("point cloud, 10,000,000 vertices, binary little endian", double(QFile(cloud).size()), cloudVertices,
-           cloudSeconds, cloudTheirs);
-    if (cloudTheirs >= 0)
-        std::printf("  target ratio >= 3: %s\n", cloudTheirs / cloudSeconds >= 3 ? "met" : "NOT met");
+           cloudSeconds, cloudTheirs, 3);
 
     const double peak = peakGrowthBytes(QCoreApplication::applicationFilePath(), cloud);
     const double array = 32.0 * cloudVertices;
@@ -243,8 +242,8 @@ int main(int argc, char **argv)
     const int gridVertices = gridColumns * gridRows;
     std::printf("mesh: %d vertices, %d faces\n", gridVertices, gridFaces());
     report("mesh, binary little endian", double(QFile(binaryGrid).size()), gridVertices,
-           ourReadSeconds(binaryGrid, gridVertices), open3dReadSeconds(binaryGrid, false));
+           ourReadSeconds(binaryGrid, gridVertices), open3dReadSeconds(binaryGrid, false), 2);
     report("mesh, ascii", double(QFile(asciiGrid).size()), gridVertices, ourReadSeconds(asciiGrid, gridVertices),
-           open3dReadSeconds(asciiGrid, false));
+           open3dReadSeconds(asciiGrid, false), 2);
     return 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Shared body of the polygon reader fuzz targets: the bytes are read from
 // memory and again through a small window (as files are), and whatever the
-// reader returns must be a mesh that can be drawn without reading out of bounds.
+// reader returns must be a mesh that can be drawn without reading out of bounds,
+// and whose vertices all have finite coordinates.
 #include <wrap/io_trimesh/MeshImport.h>
 
 #include <QBuffer>
 #include <QByteArray>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,9 @@ namespace meshfuzz {
 
 inline void check(const korm::PolyMesh &mesh)
 {
+    for (const korm::CVertex &v : mesh.vertices)
+        if (!std::isfinite(v.position[0]) || !std::isfinite(v.position[1]) || !std::isfinite(v.position[2]))
+            abort();
     for (const korm::CFace &f : mesh.faces)
         for (uint32_t v : f.v)
             if (v >= mesh.vertices.size())
