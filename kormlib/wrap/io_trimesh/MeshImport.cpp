@@ -6,8 +6,8 @@
 #include "StlReader.h"
 #include "VmiReader.h"
 
-#include <QFile>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <iterator>
