@@ -110,6 +110,13 @@ private slots:
         QCOMPARE(model.center(), korm::Point3f(2, 4, 1)); // the deleted vertex is left out
         QCOMPARE(model.radius(), 3.0f);
 
+        // A scanner's missing point leaves the box to the other points.
+        QTest::ignoreMessage(QtDebugMsg, "1 vertices with non-finite coordinates dropped");
+        PolyModel3D holey;
+        QVERIFY(holey.load(writeFile(folder, "holes.ply", plyHeader(3, false) + "nan nan nan\n1 2 3\n3 6 -1\n")));
+        QCOMPARE(holey.center(), korm::Point3f(2, 4, 1));
+        QCOMPARE(holey.radius(), 3.0f);
+
         QTest::ignoreMessage(QtDebugMsg, "Unknown type");
         PolyModel3D empty;
         QVERIFY(empty.load(writeFile(folder, "empty.xyz", "")));
