@@ -1,0 +1,25 @@
+#pragma once
+// What the photo caches need of an image: load it into memory and onto the
+// graphics card, drop it from either, and its size in bytes. The changes are
+// announced as signals, emitted on the caches' worker threads.
+#include <QObject>
+#include <QtGlobal>
+
+class BaseToken : public QObject {
+    Q_OBJECT
+public:
+    virtual bool loadRam() = 0;
+    virtual bool loadGpu() = 0;
+    virtual int dropRam() = 0;
+    virtual int dropGpu() = 0;
+    virtual uchar *ramData() = 0;
+    // The texture name, 0 when there is none.
+    virtual uint texture() = 0;
+    // Bytes the image occupies, -1 while its dimensions are unknown. 64 bits:
+    // one large photograph alone may pass 2 GiB.
+    virtual qint64 byteSize() = 0;
+
+signals:
+    void RAMchanged(uchar *data);
+    void GPUchanged(uint tex);
+};

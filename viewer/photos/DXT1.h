@@ -1,0 +1,33 @@
+#pragma once
+// A local DDS file holding a DXT1 mipmap chain. Its header is read once, at
+// construction; each load reads one level, which goes to the driver as it is,
+// compressed. The file is outside input: a level that the file does not hold
+// in full fails to load, and nothing is allocated before that is known.
+#include "DdsChain.h"
+#include "ImageFormat.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class DXT1 : public ImageFormat {
+public:
+    explicit DXT1(const QString &path);
+
+    int width(int level) override;
+    int height(int level) override;
+    qint64 byteSize(int level) override;
+    uchar *data() override;
+    uint texture() override;
+    bool loadRam(int level) override;
+    bool dropRam(int level) override;
+    bool loadGpu(int level) override;
+    bool dropGpu(int level) override;
+
+private:
+    QString m_path;
+    DdsChain m_chain;
+    std::unique_ptr<uchar[]> m_buf;
+    std::atomic<uint> m_tex{0};
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The decoder of one image file. The level picks the mipmap level or, for
+// formats without levels, whether the full picture or a thumbnail is meant.
+#include <QtGlobal>
+
+class ImageFormat {
+public:
+    virtual ~ImageFormat() = default;
+
+    virtual int width(int level) = 0;
+    virtual int height(int level) = 0;
+    virtual qint64 byteSize(int level) = 0;
+    virtual uchar *data() = 0;
+    virtual uint texture() = 0;
+    virtual bool loadRam(int level) = 0;
+    virtual bool dropRam(int level) = 0;
+    // Called on a thread whose current OpenGL context has its GLEW entry points.
+    virtual bool loadGpu(int level) = 0;
+    virtual bool dropGpu(int level) = 0;
+};

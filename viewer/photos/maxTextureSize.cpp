@@ -1,0 +1,3 @@
+#include "maxTextureSize.h"
+
+std::atomic<int> maxTextureSize{0};
