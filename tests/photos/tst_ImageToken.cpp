@@ -1,0 +1,184 @@
+#include "TestRegistry.h"
+
+#include "PhotoFiles.h"
+
+#include <HttpFixture.h>
+#include <StderrCapture.h>
+
+#include <photos/ImageToken.h>
+#include <photos/JPG.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <TestFiles.h>
+
+namespace {
+
+QString fileName(const char *stem)
+{
+    return HttpFixture::privateName("photos", QLatin1String(stem));
+}
+
+}
+
+class TestImageToken : public QObject {
+    Q_OBJECT
+private:
+    HttpFixture m_http;
+
+private slots:
+    // The format comes from the name's ending in any letter case; a file of
+    // any other kind never loads and has no size.
+    void formatByEnding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("byteSize");
+        const QByteArray jpeg = PhotoFiles::jpegBytes(PhotoFiles::markedPicture(40, 30));
+        const QByteArray dds = PhotoFiles::numberedChain(40, 30, 1, 1);
+        QTest::newRow(".jpg") << "a.jpg" << jpeg << qint64(40 * 30 * 4);
+        QTest::newRow(".JPG") << "a.JPG" << jpeg << qint64(40 * 30 * 4);
+        QTest::newRow(".jPg") << "a.jPg" << jpeg << qint64(40 * 30 * 4);
+        QTest::newRow(".dds") << "a.dds" << dds << qint64(10 * 8 * 8);
+        QTest::newRow(".Dds") << "a.Dds" << dds << qint64(10 * 8 * 8);
+        QTest::newRow(".png") << "a.png" << jpeg << qint64(-1);
+        QTest::newRow(".jpeg") << "a.jpeg" << jpeg << qint64(-1);
+    }
+    void formatByEnding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, byteSize);
+        QTemporaryDir folder;
+        QVERIFY(TestFiles::writeFile(folder.filePath(name), bytes));
+        ImageToken token(folder.filePath(name), 0);
+        QSignalSpy ram(&token, &BaseToken::RAMchanged);
+        QCOMPARE(token.loadRam(), byteSize >= 0);
+        QCOMPARE(token.byteSize(), byteSize);
+        QCOMPARE(ram.count(), byteSize >= 0 ? 1 : 0);
+        QCOMPARE(token.ramData() != nullptr, byteSize >= 0);
+        QCOMPARE(token.texture(), 0u);
+        QCOMPARE(token.nextPriority, 0.0f);
+        QCOMPARE(token.state.loadRelaxed(), -3);
+    }
+
+    // Every successful load tells the aspect, then the data; an unload tells
+    // that the data went, and the size stays known for the caches.
+    void signalsOfEveryLoad()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.jpg");
+        QVERIFY(TestFiles::writeFile(path, PhotoFiles::jpegBytes(PhotoFiles::markedPicture(100, 50))));
+        ImageToken token(path, 0);
+        QCOMPARE(token.byteSize(), qint64(-1));
+        QList<QString> events;
+        connect(&token, &ImageToken::aspectChanged, this,
+                [&](float aspect) { events << QStringLiteral("aspect %1").arg(aspect); });
+        connect(&token, &BaseToken::RAMchanged, this,
+                [&](uchar *data) { events << (data == token.ramData() && data ? "data" : "no data"); });
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(token.loadRam());
+            QCOMPARE(token.byteSize(), qint64(20000)); // no mipmaps without a GL context
+            QCOMPARE(token.dropRam(), 1);
+            QVERIFY(!token.ramData());
+            QCOMPARE(token.byteSize(), qint64(20000));
+        }
+        QCOMPARE(events, QList<QString>({"aspect 2", "data", "no data", "aspect 2", "data", "no data"}));
+    }
+
+    // Sizes in 64 bits: one large photograph passes 2 GiB.
+    void textureBytes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("mipmapped");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("100 x 50") << 100 << 50 << false << qint64(20000);
+        QTest::newRow("100 x 50 with mipmaps") << 100 << 50 << true << qint64(26666);
+        QTest::newRow("30000 x 20000") << 30000 << 20000 << false << qint64(2400000000);
+        QTest::newRow("30000 x 20000 with mipmaps") << 30000 << 20000 << true << qint64(3200000000);
+        QTest::newRow("empty") << 0 << 7 << true << qint64(0);
+        QTest::newRow("unknown") << -1 << -1 << false << qint64(-1);
+    }
+    void textureBytes()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, mipmapped);
+        QFETCH(qint64, bytes);
+        QCOMPARE(::textureBytes(width, height, mipmapped), bytes);
+    }
+
+    // Thumbnails of JPEG photographs are decoded small: their size and aspect
+    // are those of the reduced picture. The full image keeps its own.
+    void thumbnailOfJpeg_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full image") << 0 << QSize(1000, 600);
+        QTest::newRow("thumbnail") << 4 << QSize(256, 154);
+    }
+    void thumbnailOfJpeg()
+    {
+        QFETCH(int, level);
+        QFETCH(QSize, size);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.jpg");
+        QVERIFY(TestFiles::writeFile(path, PhotoFiles::jpegBytes(PhotoFiles::markedPicture(1000, 600))));
+        ImageToken token(path, level);
+        QSignalSpy aspects(&token, &ImageToken::aspectChanged);
+        QVERIFY(token.loadRam());
+        QCOMPARE(token.byteSize(), qint64(size.width()) * size.height() * 4);
+        QCOMPARE(aspects.at(0).at(0).toFloat(), float(double(size.width()) / size.height()));
+    }
+
+    // A broken photograph fails to load, says nothing and keeps no size.
+    void truncatedJpeg()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.jpg");
+        const QByteArray jpeg = PhotoFiles::jpegBytes(PhotoFiles::markedPicture(320, 240));
+        QVERIFY(TestFiles::writeFile(path, jpeg.left(jpeg.size() * 2 / 3)));
+        ImageToken token(path, 0);
+        QSignalSpy aspects(&token, &ImageToken::aspectChanged);
+        QSignalSpy ram(&token, &BaseToken::RAMchanged);
+        QVERIFY(!token.loadRam());
+        QCOMPARE(aspects.count() + ram.count(), 0);
+        QCOMPARE(token.byteSize(), qint64(-1));
+        QVERIFY(!token.ramData());
+    }
+
+    void overHttp_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("http://") << "http://";
+        QTest::newRow("HTTP://") << "HTTP://";
+    }
+    void overHttp()
+    {
+        REQUIRE_HTTP_FIXTURE(m_http);
+        QFETCH(QString, scheme);
+        const QString url = m_http.serve(fileName("photo.JPG"),
+                                         PhotoFiles::jpegBytes(PhotoFiles::markedPicture(120, 80)));
+        QVERIFY(url.startsWith("http://"));
+        ImageToken token(scheme + url.mid(7), 0);
+        QVERIFY(token.loadRam());
+        QCOMPARE(token.byteSize(), qint64(120 * 80 * 4));
+    }
+
+    void missingOverHttp()
+    {
+        REQUIRE_HTTP_FIXTURE(m_http);
+        const QString url = m_http.url(fileName("missing.jpg"));
+        ImageToken token(url, 0);
+        StderrCapture errors;
+        QVERIFY(!token.loadRam());
+        QVERIFY(errors.text().startsWith("Error while loading data from " + url.toUtf8()));
+        QCOMPARE(token.byteSize(), qint64(-1));
+    }
+};
+
+TORVEX_REGISTER_TEST(TestImageToken);
+#include "tst_ImageToken.moc"

@@ -1,0 +1,188 @@
+// GLEW's header must come before any other GL header.
+#include <GL/glew.h>
+
+#include "TestRegistry.h"
+
+#include "OffscreenContext.h"
+#include "PhotoFiles.h"
+
+#include <photos/ImageToken.h>
+#include <photos/JPG.h>
+#include <photos/maxTextureSize.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <TestFiles.h>
+
+#include <vector>
+
+namespace {
+
+QSize textureSize(GLuint texture, int level)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    return QSize(width, height);
+}
+
+// Level 0 of the texture as a picture whose first row is the texture's first row.
+QImage readTexture(GLuint texture)
+{
+    const QSize size = textureSize(texture, 0);
+    QImage picture(size, QImage::Format_RGB32);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.bits());
+    return picture;
+}
+
+QImage ramPicture(ImageToken &token, const QSize &size)
+{
+    return QImage(token.ramData(), size.width(), size.height(), QImage::Format_RGB32).copy();
+}
+
+}
+
+class TestTextureUpload : public QObject {
+    Q_OBJECT
+private:
+    OffscreenContext m_context;
+    QTemporaryDir m_folder;
+
+    QString writeJpeg(const QString &name, const QImage &picture)
+    {
+        const QString path = m_folder.filePath(name);
+        return TestFiles::writeFile(path, PhotoFiles::jpegBytes(picture)) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_context.create());
+        const GLenum glew = glewInit();
+        QVERIFY(glew == GLEW_OK || glew == 4); // 4: no GLX display on EGL, the entry points are there
+        QVERIFY(glGenerateMipmap);
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        QVERIFY(largest >= 1024);
+        maxTextureSize = largest;
+    }
+
+    // The texture holds the decoded pixels, top row first, as the drawing
+    // code maps them; a full image gets its mipmaps, a thumbnail is small.
+    void jpegUpload_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QSize>("texture");
+        QTest::newRow("full image") << QSize(64, 48) << 0 << QSize(64, 48);
+        QTest::newRow("thumbnail") << QSize(1000, 600) << 4 << QSize(256, 154);
+    }
+    void jpegUpload()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, level);
+        QFETCH(QSize, texture);
+        const QImage source = PhotoFiles::markedPicture(size.width(), size.height());
+        ImageToken token(writeJpeg(QStringLiteral("upload%1.jpg").arg(level), source), level);
+        QSignalSpy gpu(&token, &BaseToken::GPUchanged);
+        QVERIFY(token.loadRam());
+        QVERIFY(token.loadGpu());
+        QVERIFY(token.isOnGpu());
+        QVERIFY(token.texture() != 0);
+        QCOMPARE(gpu.count(), 1);
+        QCOMPARE(gpu.at(0).at(0).toUInt(), token.texture());
+        QCOMPARE(token.byteSize(), qint64(texture.width()) * texture.height() * 4 * 4 / 3);
+        QCOMPARE(textureSize(token.texture(), 0), texture);
+        QCOMPARE(textureSize(token.texture(), 1), texture / 2);
+
+        const QImage uploaded = readTexture(token.texture());
+        QVERIFY(PhotoFiles::largestDifference(uploaded, ramPicture(token, texture)) <= 1);
+        QVERIFY(qGray(uploaded.pixel(1, 1)) < 40);
+        QVERIFY(qGray(uploaded.pixel(texture.width() - 2, texture.height() - 2)) > 215);
+        if (level == 0)
+            QVERIFY(PhotoFiles::largestDifference(uploaded, source) <= 48);
+        QCOMPARE(token.dropGpu(), 1);
+        QCOMPARE(token.dropRam(), 1);
+    }
+
+    void byteSizeWithMipmaps()
+    {
+        ImageToken token(writeJpeg("hundred.jpg", PhotoFiles::markedPicture(100, 50)), 0);
+        QVERIFY(token.loadRam());
+        QCOMPARE(token.byteSize(), qint64(26666));
+    }
+
+    // Larger than the context takes (or before the limit is known): no
+    // texture, and the caches are told so.
+    void refusesOversizedPictures_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("limit unknown") << 0;
+        QTest::newRow("one pixel short") << 63;
+    }
+    void refusesOversizedPictures()
+    {
+        QFETCH(int, limit);
+        ImageToken token(writeJpeg("wide.jpg", PhotoFiles::markedPicture(64, 16)), 0);
+        QVERIFY(token.loadRam());
+        const int largest = maxTextureSize.exchange(limit);
+        QSignalSpy gpu(&token, &BaseToken::GPUchanged);
+        const bool uploaded = token.loadGpu();
+        maxTextureSize = largest;
+        QVERIFY(!uploaded);
+        QVERIFY(!token.isOnGpu());
+        QCOMPARE(token.texture(), 0u);
+        QCOMPARE(gpu.count(), 1);
+        QCOMPARE(gpu.at(0).at(0).toUInt(), 0u);
+    }
+
+    void dropGpuDeletesTheTexture()
+    {
+        ImageToken token(writeJpeg("dropped.jpg", PhotoFiles::markedPicture(32, 32)), 0);
+        QVERIFY(token.loadRam());
+        QVERIFY(token.loadGpu());
+        const GLuint name = token.texture();
+        QSignalSpy gpu(&token, &BaseToken::GPUchanged);
+        QCOMPARE(token.dropGpu(), 1);
+        QVERIFY(!glIsTexture(name));
+        QCOMPARE(token.texture(), 0u);
+        QVERIFY(!token.isOnGpu());
+        QCOMPARE(gpu.count(), 1);
+        QCOMPARE(gpu.at(0).at(0).toUInt(), 0u);
+    }
+
+    // A DDS thumbnail goes up compressed, at its level's size, and shows the
+    // source's quadrants in place.
+    void dxt1Upload()
+    {
+        const QString path = m_folder.filePath("quadrants.dds");
+        QString error;
+        QVERIFY2(PhotoFiles::convertPicture(PhotoFiles::quadrantPicture(256, 128),
+                                            {"-define", "dds:compression=dxt1", "-define", "dds:mipmaps=4"},
+                                            "DDS:" + path, error),
+                 qPrintable(error));
+        ImageToken token(path, 4);
+        QVERIFY(token.loadRam());
+        QVERIFY(token.loadGpu());
+        QVERIFY(token.texture() != 0);
+        QCOMPARE(textureSize(token.texture(), 0), QSize(16, 8));
+        GLint compressed = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+        QCOMPARE(compressed, GL_TRUE);
+        const QImage uploaded = readTexture(token.texture());
+        for (const QPoint &p : {QPoint(2, 1), QPoint(13, 1), QPoint(2, 6), QPoint(13, 6)})
+            QVERIFY2(PhotoFiles::largestDifference(uploaded.copy(p.x(), p.y(), 1, 1),
+                                                   PhotoFiles::quadrantPicture(16, 8).copy(p.x(), p.y(), 1, 1))
+                         <= 8,
+                     qPrintable(QStringLiteral("pixel %1, %2").arg(p.x()).arg(p.y())));
+        QCOMPARE(token.dropGpu(), 1);
+        QCOMPARE(token.texture(), 0u);
+    }
+};
+
+TORVEX_REGISTER_TEST(TestTextureUpload);
+#include "tst_TextureUpload.moc"
