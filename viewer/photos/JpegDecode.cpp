@@ -1,6 +1,7 @@
 #include "JpegDecode.h"
 
 #include "BoxFilter.h"
+#include "HugePagePicture.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -110,7 +111,7 @@ bool decode(Decoding &d, const uchar *bytes, qint64 size, int longSideLimit)
     }
     jpeg_start_decompress(&d.info);
     const int width = int(d.info.output_width), height = int(d.info.output_height);
-    d.image = QImage(width, height, QImage::Format_RGB32);
+    d.image = newHugePagePicture(width, height);
     if (d.image.isNull())
         return false;
     d.rows.resize(size_t(height));
