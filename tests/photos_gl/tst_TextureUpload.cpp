@@ -3,7 +3,7 @@
 
 #include "TestRegistry.h"
 
-#include "OffscreenContext.h"
+#include "OffscreenFrame.h"
 #include "PhotoFiles.h"
 
 #include <photos/ImageToken.h>
@@ -49,7 +49,7 @@ QImage ramPicture(ImageToken &token, const QSize &size)
 class TestTextureUpload : public QObject {
     Q_OBJECT
 private:
-    OffscreenContext m_context;
+    OffscreenFrame m_frame{8};
     QTemporaryDir m_folder;
 
     QString writeJpeg(const QString &name, const QImage &picture)
@@ -61,7 +61,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_context.create());
+        QVERIFY(m_frame.create());
         const GLenum glew = glewInit();
         QVERIFY(glew == GLEW_OK || glew == 4); // 4: no GLX display on EGL, the entry points are there
         QVERIFY(glGenerateMipmap);

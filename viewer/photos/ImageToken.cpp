@@ -16,10 +16,7 @@ std::unique_ptr<ImageFormat> formatFor(const QString &path)
 
 }
 
-ImageToken::ImageToken(const QString &path, int level) : format(formatFor(path)), level(level), path(path)
-{
-    nextPriority = 0;
-}
+ImageToken::ImageToken(const QString &path, int level) : format(formatFor(path)), level(level), path(path) {}
 
 ImageToken::~ImageToken() = default;
 
