@@ -105,6 +105,25 @@ QByteArray flatGrayJpeg(int width, int height)
     return jpeg + QByteArray("\xFF\xD9", 2);
 }
 
+QByteArray manyScanGrayJpeg(int refinements)
+{
+    QByteArray jpeg("\xFF\xD8", 2);
+    appendSegment(jpeg, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    const char frame[] = {8, 0, 8, 0, 8, 1, 1, 0x11, 0};
+    appendSegment(jpeg, 0xC2, QByteArray(frame, sizeof frame));
+    appendSegment(jpeg, 0xC4, singleCodeTable(0, 0));
+    appendSegment(jpeg, 0xC4, singleCodeTable(1, 0x00));
+    for (int coefficient = 0; coefficient < 64; ++coefficient)
+        for (int pass = 0; pass <= refinements; ++pass) {
+            // The first pass sends the high bits, each refinement one bit more.
+            const int high = pass == 0 ? 0 : refinements - pass + 1, low = refinements - pass;
+            const char scan[] = {1, 1, 0x00, char(coefficient), char(coefficient), char(high << 4 | low)};
+            appendSegment(jpeg, 0xDA, QByteArray(scan, sizeof scan));
+            jpeg += '\0'; // one zero bit per coefficient, padded
+        }
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
 QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount)
 {
     QByteArray head(128, '\0');

@@ -32,6 +32,10 @@ QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount);
 // looks in the wrong place would show; levels sides halve down to 1.
 QByteArray numberedChain(quint32 width, quint32 height, int levels, quint32 mipmapCount);
 
+// A progressive JPEG of one flat grey 8 x 8 block whose every coefficient comes
+// in a first scan and refinements more scans: 64 x (refinements + 1) scans.
+QByteArray manyScanGrayJpeg(int refinements);
+
 // The pixels of one DXT1 level.
 QImage decodeDxt1(const uchar *blocks, int width, int height);
 

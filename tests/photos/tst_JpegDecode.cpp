@@ -139,6 +139,28 @@ private slots:
             QCOMPARE(picture.pixel(size.width() - 1, size.height() - 1), qRgb(128, 128, 128));
         }
     }
+
+    // Each scan of a progressive JPEG is a pass over the whole picture: a file
+    // of endless scans would hold a worker for ever, so more than the limit
+    // are refused.
+    void refusesEndlessScans_data()
+    {
+        QTest::addColumn<int>("refinements");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("64 scans") << 0 << true;
+        QTest::newRow("448 scans") << 6 << true;
+        QTest::newRow("512 scans") << 7 << false;
+    }
+    void refusesEndlessScans()
+    {
+        QFETCH(int, refinements);
+        QFETCH(bool, decodes);
+        QVERIFY(64 * (refinements + 1) <= largestJpegScans || !decodes);
+        const QImage picture = decode(PhotoFiles::manyScanGrayJpeg(refinements));
+        QCOMPARE(!picture.isNull(), decodes);
+        if (decodes)
+            QCOMPARE(picture.pixel(7, 7), qRgb(128, 128, 128));
+    }
 };
 
 TORVEX_REGISTER_TEST(TestJpegDecode);

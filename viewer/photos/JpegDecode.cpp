@@ -147,7 +147,6 @@ QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit)
         return QImage();
     if (longSideLimit <= 0 || std::max(width, height) <= longSideLimit)
         return d.image;
-    const QSize reduced = thumbnailSize(width, height, longSideLimit)
-                              .boundedTo(d.image.size());
+    const QSize reduced = thumbnailSize(width, height, longSideLimit).boundedTo(d.image.size());
     return shrinkByBoxFilter(d.image, reduced.width(), reduced.height());
 }

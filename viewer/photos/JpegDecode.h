@@ -10,13 +10,13 @@
 // or a picture that could never be shown.
 constexpr qint64 largestJpegPixels = qint64(1) << 28;
 
+// A progressive JPEG may repeat scans without end, each one a pass over the
+// whole picture; real encoders write a dozen at most.
+constexpr int largestJpegScans = 500;
+
 // The whole picture when longSideLimit is 0; otherwise a reduced picture whose
 // long side is at most longSideLimit, with the aspect of the original (a
 // smaller picture comes whole). Null when the bytes are not a complete JPEG:
 // corrupt or truncated data, a picture over largestJpegPixels, or over
 // largestJpegScans scans.
 QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit = 0);
-
-// A progressive JPEG may repeat scans without end, each one a pass over the
-// whole picture; real encoders write a dozen at most.
-constexpr int largestJpegScans = 500;
