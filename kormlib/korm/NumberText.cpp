@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -26,31 +28,34 @@ NumberRead readWhole(std::string_view piece, Number &value)
     return NumberRead::Ok;
 }
 
-// Copies a trimmed ASCII piece into buffer. False for anything that cannot be a number.
-bool asciiNumber(QStringView piece, char (&buffer)[64], size_t &length)
+// The trimmed piece as ASCII for the C conversion; false for anything that
+// cannot be a number. Pieces of any length are read whole: a long decimal
+// expansion is still one number. Short ones, nearly all, stay on the stack.
+using AsciiPiece = QVarLengthArray<char, 64>;
+
+bool asciiNumber(QStringView piece, AsciiPiece &ascii)
 {
     piece = piece.trimmed();
-    if (piece.isEmpty() || piece.size() >= qsizetype(sizeof buffer))
+    if (piece.isEmpty())
         return false;
+    ascii.resize(piece.size());
     for (qsizetype i = 0; i < piece.size(); ++i) {
         const char16_t c = piece[i].unicode();
         if (c > 127)
             return false;
-        buffer[i] = char(c);
+        ascii[i] = char(c);
     }
-    length = size_t(piece.size());
     return true;
 }
 
 template <class Number>
 Number parsed(QStringView piece)
 {
-    char buffer[64];
-    size_t length = 0;
+    AsciiPiece ascii;
     Number value = 0;
-    if (!asciiNumber(piece, buffer, length))
+    if (!asciiNumber(piece, ascii))
         return 0;
-    return readCNumber(std::string_view(buffer, length), value) == NumberRead::Ok ? value : 0;
+    return readCNumber(std::string_view(ascii.data(), size_t(ascii.size())), value) == NumberRead::Ok ? value : 0;
 }
 
 }

@@ -305,6 +305,7 @@ void tst_lumifoldIndexRead::projectable_data()
     QTest::addColumn<float>("expectedDepth");
     QTest::newRow("true") << "true" << "-2.5e1" << true << -25.0f;
     QTest::newRow("malformed depth reads 0") << "true" << "deep" << true << 0.0f;
+    QTest::newRow("long decimal expansion") << "true" << "12.5" + QString(80, u'0') + "1" << true << 12.5f;
     QTest::newRow("false") << "false" << "5" << false << 0.0f;
     QTest::newRow("capital True") << "True" << "5" << false << 0.0f;
     QTest::newRow("nan depth") << "true" << "nan" << false << 0.0f;

@@ -185,6 +185,12 @@ void tst_CameraElement::readFields_data()
     QTest::newRow("focal decimal comma") << "FocalMm" << "1000,5" << c;
     c.FocalMm = 1500;
     QTest::newRow("focal exponent") << "FocalMm" << "1.5E3" << c;
+    c.FocalMm = 1234.5;
+    QTest::newRow("focal long decimal expansion") << "FocalMm" << "1234.5" + QString(70, u'0') << c;
+    c = sample;
+    c.rotation(1, 0) = -0.25;
+    QTest::newRow("rotation long decimal expansion")
+        << "RotationMatrix" << "0 1 0 0 -0.25" + QString(70, u'0') + " 0 0 0 0 0 1 0 0 0 0 1" << c;
 
     c = sample;
     c.ViewportPx = {0, 480};
