@@ -4,6 +4,7 @@
 #include <shell/GlobalOptions.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTest>
 
@@ -28,6 +29,33 @@ korm::Shotf sentinelCamera()
 }
 
 const QString identity = QStringLiteral("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1");
+
+// What a reading made of a document: the outcome, the reports and the main
+// fields of the description.
+QStringList outcome(const Reading &r)
+{
+    const lumifoldIndexRead &index = r.reader;
+    QStringList lines{r.ok ? QStringLiteral("accepted") : QStringLiteral("refused")};
+    lines << r.reports();
+    lines << QStringLiteral("model %1 lighting %2 background %3 with %4 vertices, start focal %5 speed %6")
+                 .arg(index.modelPath)
+                 .arg(index.lightingEnabled)
+                 .arg(index.backgroundKind)
+                 .arg(index.backgroundVertices.size())
+                 .arg(index.startCamera.FocalMm)
+                 .arg(index.speed);
+    for (int i = 0; i < index.collectionCount(); ++i) {
+        const ImageCollection &c = index.collection(i);
+        lines << QStringLiteral("collection of %1 images: %2").arg(c.imageCount()).arg(c.times().join(u','));
+        for (int s = 0; s < c.shotCount(); ++s)
+            lines << QStringLiteral("shot at %1 %2 %3 focal %4")
+                         .arg(c.shot(s).viewpoint.x)
+                         .arg(c.shot(s).viewpoint.y)
+                         .arg(c.shot(s).viewpoint.z)
+                         .arg(c.shot(s).FocalMm);
+    }
+    return lines;
+}
 
 }
 
@@ -61,6 +89,8 @@ private slots:
     void pathResolution();
     void decoding_data();
     void decoding();
+    void sameNodesAsDocumentTree_data();
+    void sameNodesAsDocumentTree();
 };
 
 // The process-wide scene values start from marks that no index writes, so a
@@ -622,6 +652,93 @@ void tst_lumifoldIndexRead::decoding()
     const QString word = QString::fromUtf8("Ålesund_é");
     QCOMPARE(r.reader.collection(0).name(), word);
     QCOMPARE(r.reader.collection(0).imagePath(0), "/tmp/x/" + word + ".jpg");
+}
+
+// Text between elements is inserted at every '@' of a few documents. A document
+// tree keeps exactly the nodes that matter, so the reader must treat each
+// document as it treats the tree's own serialisation, and refuse just the
+// documents the tree refuses.
+void tst_lumifoldIndexRead::sameNodesAsDocumentTree_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("onlyBlanks");
+
+    const QString shotWithMarks =
+        element(QStringLiteral("shot"), shotAttributes(0), u'@' + cameraElement(shotViewpoint(0)) + u'@');
+    const std::pair<const char *, QString> documents[] = {
+        {"scene", QStringLiteral(R"(<scene>@<model filename="./m.ply"/>@<lighting enabled="true"/>@</scene>)")},
+        {"collection", QLatin1String("<scene>") + collection(u'@' + shot(0) + u'@' + shot(1) + u'@')
+                           + QLatin1String("</scene>")},
+        // Text before a shot's camera would take the camera's place.
+        {"shot", QLatin1String("<scene>") + collection(shotWithMarks) + QLatin1String("</scene>")},
+        {"camera", QLatin1String("<scene><camera>@") + element(QStringLiteral("StartCam"), cameraAttributes({1, 2, 3}))
+                       + QLatin1String(R"(@<physic speed="2"/>@</camera></scene>)")},
+        {"background", QStringLiteral(R"(<scene><background rgb="0 0 0">@<sphere>@<vertex rgb="1 0 0" height="1"/>@)"
+                                      R"(</sphere>@</background></scene>)")},
+        {"project", QStringLiteral(R"(<PlexaProject>@<MeshGroup>@<PlexaMesh filename="./m.ply"/>@</MeshGroup>@)"
+                                   R"(<RasterGroup>@<PlexaRaster>@)")
+                        + cameraElement({1, 2, 3})
+                        + QStringLiteral(R"(@<Plane fileName="./a.jpg"/>@</PlexaRaster>@</RasterGroup>@</PlexaProject>)")},
+    };
+    // Editors write carriage returns as references and indent with Unicode spaces.
+    const std::pair<const char *, QString> blanks[] = {
+        {"nothing", QString()},
+        {"indentation", QStringLiteral("\n  ")},
+        {"CR LF and tab", QStringLiteral("\r\n\t")},
+        {"&#13;", QStringLiteral("&#13;")},
+        {"&#xD;", QStringLiteral("&#xD;")},
+        {"&#9;", QStringLiteral("&#9;")},
+        {"&#10;", QStringLiteral("&#10;")},
+        {"&#32;", QStringLiteral("&#32;")},
+        {"&#13; and indentation", QStringLiteral("&#13;\n ")},
+        {"U+00A0", QStringLiteral("\u00A0")},
+        {"&#160;", QStringLiteral("&#160;")},
+        {"U+2003", QStringLiteral("\u2003")},
+        {"U+3000", QStringLiteral("\u3000")},
+        {"U+0085", QStringLiteral("\u0085")},
+        {"U+2028", QStringLiteral("\u2028")},
+    };
+    const std::pair<const char *, QString> nodes[] = {
+        {"word", QStringLiteral("x")},
+        {"&#65;", QStringLiteral("&#65;")},
+        {"zero-width space", QStringLiteral("\u200B")},
+        {"byte order mark", QStringLiteral("&#xFEFF;")},
+        {"blank character data", QStringLiteral("<![CDATA[ ]]>")},
+        {"empty character data", QStringLiteral("<![CDATA[]]>")},
+        {"comment", QStringLiteral("<!-- note -->")},
+        {"processing instruction", QStringLiteral("<?note x?>")},
+        // Not well-formed.
+        {"&#0;", QStringLiteral("&#0;")},
+        {"&#12;", QStringLiteral("&#12;")},
+        {"&nbsp;", QStringLiteral("&nbsp;")},
+    };
+    for (const auto &[place, document] : documents) {
+        for (const auto &[name, text] : blanks)
+            QTest::addRow("%s, %s", place, name) << QString(document).replace(u'@', text) << true;
+        for (const auto &[name, text] : nodes)
+            QTest::addRow("%s, %s", place, name) << QString(document).replace(u'@', text) << false;
+    }
+}
+
+void tst_lumifoldIndexRead::sameNodesAsDocumentTree()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, onlyBlanks);
+
+    const Reading direct(document.toUtf8());
+    QDomDocument tree;
+    if (!tree.setContent(document)) {
+        QVERIFY(!direct.ok);
+        QCOMPARE(direct.reports(),
+                 QStringList{report(QStringLiteral("Wrong file format"), QStringLiteral("Failed to parse index file!"))});
+        return;
+    }
+    if (onlyBlanks) {
+        QVERIFY(direct.ok);
+        QCOMPARE(direct.reports(), QStringList());
+    }
+    const Reading throughTree(tree.toString(-1).toUtf8());
+    QCOMPARE(outcome(direct), outcome(throughTree));
 }
 
 TORVEX_REGISTER_TEST(tst_lumifoldIndexRead);

@@ -10,7 +10,9 @@ bool XmlChildCursor::next()
         case QXmlStreamReader::EntityReference:
             return true;
         case QXmlStreamReader::Characters:
-            if (m_xml.isCDATA() || !m_xml.isWhitespace())
+            // A document tree drops text that is only blanks however they were
+            // written, as character references (&#13;) or as Unicode spaces (U+00A0).
+            if (!m_xml.isWhitespace() && (m_xml.isCDATA() || !m_xml.text().trimmed().isEmpty()))
                 return true;
             break;
         case QXmlStreamReader::EndElement:

@@ -1,8 +1,8 @@
 #pragma once
-// Walks the child nodes of the element a stream reader stands on, the way a
-// document tree shows them: elements, comments, processing instructions and
-// text that is not only white space. Lets the index reader interpret a file in
-// one pass without building a document.
+// Walks the child nodes of the element a stream reader stands on, exactly as a
+// document tree (QDomDocument) shows them: elements, comments, processing
+// instructions, character data sections and text that is not only blanks. Lets
+// the index reader interpret a file in one pass without building a document.
 #include <QString>
 #include <QXmlStreamReader>
 
