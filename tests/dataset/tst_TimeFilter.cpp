@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, latest);
         QFETCH(QDateTime, current);
 
-        const TimeFilter filter(times, 100);
+        const TimeFilter filter(times, int(times.size()), 100);
         QCOMPARE(filter.steps(), 100);
         QCOMPARE(filter.earliest(), earliest);
         QCOMPARE(filter.latest(), latest);
@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(QDateTime, expected);
 
-        TimeFilter filter(times, steps);
+        TimeFilter filter(times, int(times.size()), steps);
         filter.setSliderPosition(position);
         QCOMPARE(filter.currentTime().isValid(), expected.isValid());
         if (expected.isValid())
@@ -118,7 +118,7 @@ private slots:
         QFETCH(qint64, moment);
         QFETCH(QDateTime, expected);
 
-        const TimeFilter filter({at(100), at(0), at(100), "0.0"}, 10);
+        const TimeFilter filter({at(100), at(0), at(100), "0.0"}, 4, 10);
         const QDateTime nearest = filter.nearestPhotoTime(moment);
         QCOMPARE(nearest.isValid(), expected.isValid());
         if (expected.isValid())
@@ -151,14 +151,44 @@ private slots:
         QFETCH(int, position);
         QFETCH(QList<int>, expected);
 
-        TimeFilter filter(times, 100);
+        TimeFilter filter(times, int(times.size()), 100);
+        filter.setSliderPosition(position);
+        QCOMPARE(toList(filter.visiblePhotos()), expected);
+    }
+
+    // A project gives no time texts at all, yet its photographs are there: each
+    // photograph without a text is undated and stays visible at every position.
+    void photographsWithoutTimeTexts_data()
+    {
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QList<int>>("expected");
+
+        QTest::newRow("project, first position") << QStringList{} << 3 << 0 << QList<int>{0, 1, 2};
+        QTest::newRow("project, last position") << QStringList{} << 3 << 99 << QList<int>{0, 1, 2};
+        const QStringList firstTwo{at(10), at(0)};
+        QTest::newRow("texts for the first two, earliest") << firstTwo << 4 << 0 << QList<int>{1, 2, 3};
+        QTest::newRow("texts for the first two, latest") << firstTwo << 4 << 99 << QList<int>{1, 0, 2, 3};
+        QTest::newRow("more texts than photographs") << QStringList{at(0), at(5), at(9)} << 2 << 99 << QList<int>{0, 1};
+        QTest::newRow("no photographs") << QStringList{at(0)} << 0 << 99 << QList<int>{};
+    }
+
+    void photographsWithoutTimeTexts()
+    {
+        QFETCH(QStringList, times);
+        QFETCH(int, photos);
+        QFETCH(int, position);
+        QFETCH(QList<int>, expected);
+
+        TimeFilter filter(times, photos, 100);
         filter.setSliderPosition(position);
         QCOMPARE(toList(filter.visiblePhotos()), expected);
     }
 
     void visiblePhotosBeforeAnyMoveShowsAll()
     {
-        const TimeFilter filter({at(30), "0.0", at(10), at(30)}, 10);
+        const TimeFilter filter({at(30), "0.0", at(10), at(30)}, 4, 10);
         QCOMPARE(toList(filter.visiblePhotos()), (QList<int>{2, 3, 0, 1}));
     }
 };

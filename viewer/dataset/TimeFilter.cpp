@@ -13,12 +13,12 @@ constexpr qint64 nearLimitSeconds = 99999999;
 
 }
 
-TimeFilter::TimeFilter(const QStringList &times, int steps)
+TimeFilter::TimeFilter(const QStringList &times, int photoCount, int steps)
     : m_steps(steps)
 {
-    m_photoTimes.reserve(times.size());
-    for (const QString &text : times)
-        m_photoTimes.append(parsePhotoTime(text));
+    m_photoTimes.reserve(qMax(photoCount, 0));
+    for (int i = 0; i < photoCount; ++i)
+        m_photoTimes.append(parsePhotoTime(times.value(i)));
     for (int i = 0; i < m_photoTimes.size(); ++i)
         if (m_photoTimes[i].isValid())
             m_byTime.insert(m_photoTimes[i], i);

@@ -2,7 +2,8 @@
 // Maps the capture times of a collection's photographs onto the positions of
 // the time filter slider and tells which photographs were taken up to the
 // chosen moment. Photographs whose time does not parse cannot be filtered by
-// date: they are always visible and the slider spans the dated ones only.
+// date: they are always visible and the slider spans the dated ones only. A
+// photograph without a time text at all (projects carry none) is undated too.
 #include <QDateTime>
 #include <QList>
 #include <QMultiMap>
@@ -12,7 +13,8 @@
 
 class TimeFilter {
 public:
-    TimeFilter(const QStringList &times, int steps);
+    // photoCount photographs; times holds the text of the first ones, by position.
+    TimeFilter(const QStringList &times, int photoCount, int steps);
 
     int steps() const { return m_steps; }
     // Photograph indices of the earliest and latest dated photographs; -1 without any.

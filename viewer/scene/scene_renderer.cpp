@@ -293,7 +293,7 @@ void scene_renderer::buildTimeFilter(const lumifoldIndexRead &index)
     if (m_activeCollection < 0 || m_activeCollection >= index.collectionCount())
         return;
     photoTexts = index.collection(m_activeCollection);
-    m_timeFilter = new TimeFilter(photoTexts.times(), timeFilterSteps);
+    m_timeFilter = new TimeFilter(photoTexts.times(), photoTexts.imageCount(), timeFilterSteps);
     m_collectionTimeText = currentFilterDate();
 }
 
