@@ -275,6 +275,26 @@ private slots:
         QCOMPARE(redraws.count(), 2);
     }
 
+    // A project has no dates: its photographs are undated and no position hides them.
+    void timeFilterKeepsProjectPhotographs()
+    {
+        QString rasters;
+        for (int i = 0; i < 3; ++i)
+            rasters += QStringLiteral(R"(<PlexaRaster><Plane fileName="./%1.jpg"/></PlexaRaster>)").arg(i);
+        const QString path = folder.filePath("set.plexa");
+        QVERIFY(TestFiles::writeFile(path, (R"(<PlexaProject><MeshGroup><PlexaMesh filename="./quad.ply"/></MeshGroup>)"
+                                            "<RasterGroup>" + rasters + "</RasterGroup></PlexaProject>")
+                                               .toUtf8()));
+        scene_renderer renderer;
+        renderer.open(path);
+        QVERIFY(renderer.timeFilter());
+        for (int position : {0, 4, 8}) {
+            renderer.setTimeFilterPosition(position);
+            const std::vector<int> visible = renderer.timeFilter()->visiblePhotos();
+            QCOMPARE(QList<int>(visible.begin(), visible.end()), (QList<int>{0, 1, 2}));
+        }
+    }
+
     // Moves to photographs need photographs on show.
     void movesToPhotographsWithoutPhotographs()
     {
