@@ -1,5 +1,5 @@
 #pragma once
-// Walks the child nodes of the element a stream reader stands on, exactly as a
+// Walks the child nodes of the element a stream reader stands on, as a
 // document tree (QDomDocument) shows them: elements, comments, processing
 // instructions, character data sections and text that is not only blanks. Lets
 // the index reader interpret a file in one pass without building a document.
