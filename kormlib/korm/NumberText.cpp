@@ -1,10 +1,9 @@
 #include "NumberText.h"
 
-#include <QVarLengthArray>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace korm {
 
@@ -28,17 +27,9 @@ NumberRead readWhole(std::string_view piece, Number &value)
     return NumberRead::Ok;
 }
 
-// The trimmed piece as ASCII for the C conversion; false for anything that
-// cannot be a number. Pieces of any length are read whole: a long decimal
-// expansion is still one number. Short ones, nearly all, stay on the stack.
-using AsciiPiece = QVarLengthArray<char, 64>;
-
-bool asciiNumber(QStringView piece, AsciiPiece &ascii)
+// Copies piece into ascii; false when it holds anything but ASCII, which no number does.
+bool toAscii(QStringView piece, char *ascii)
 {
-    piece = piece.trimmed();
-    if (piece.isEmpty())
-        return false;
-    ascii.resize(piece.size());
     for (qsizetype i = 0; i < piece.size(); ++i) {
         const char16_t c = piece[i].unicode();
         if (c > 127)
@@ -51,11 +42,22 @@ bool asciiNumber(QStringView piece, AsciiPiece &ascii)
 template <class Number>
 Number parsed(QStringView piece)
 {
-    AsciiPiece ascii;
-    Number value = 0;
-    if (!asciiNumber(piece, ascii))
+    piece = piece.trimmed();
+    if (piece.isEmpty())
         return 0;
-    return readCNumber(std::string_view(ascii.data(), size_t(ascii.size())), value) == NumberRead::Ok ? value : 0;
+    // Nearly every number fits on the stack; a long decimal expansion is still
+    // one number and is read whole, in time linear in its length.
+    char onStack[64];
+    std::unique_ptr<char[]> onHeap;
+    char *ascii = onStack;
+    if (piece.size() > qsizetype(sizeof onStack)) {
+        onHeap.reset(new char[size_t(piece.size())]);
+        ascii = onHeap.get();
+    }
+    Number value = 0;
+    if (!toAscii(piece, ascii))
+        return 0;
+    return readCNumber(std::string_view(ascii, size_t(piece.size())), value) == NumberRead::Ok ? value : 0;
 }
 
 }
