@@ -28,9 +28,9 @@ public:
     using Cache<BenchToken>::Cache;
 
 protected:
-    int tokenSize(BenchToken *) override { return 1; }
-    int load(BenchToken *) override { return 1; }
-    int unload(BenchToken *) override { return 1; }
+    qint64 tokenSize(BenchToken *) override { return 1; }
+    qint64 load(BenchToken *) override { return 1; }
+    qint64 unload(BenchToken *) override { return 1; }
 };
 
 struct Chain {

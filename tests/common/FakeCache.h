@@ -15,13 +15,13 @@
 #include <vector>
 
 struct FakeToken : Token<float> {
-    FakeToken(int id, int size, float priority) : id(id), size(size)
+    FakeToken(int id, qint64 size, float priority) : id(id), size(size)
     {
         this->priority = priority;
         nextPriority = priority;
     }
     const int id;
-    const int size;
+    const qint64 size;
     std::atomic<bool> failing{false};
 };
 
@@ -37,8 +37,8 @@ public:
     std::atomic<int> loadMicroseconds{0};
 
 protected:
-    int tokenSize(FakeToken *token) override { return token->size; }
-    int load(FakeToken *token) override
+    qint64 tokenSize(FakeToken *token) override { return token->size; }
+    qint64 load(FakeToken *token) override
     {
         if (const int us = loadMicroseconds)
             QThread::usleep(static_cast<unsigned long>(us));
@@ -48,7 +48,7 @@ protected:
         ++loads;
         return token->size;
     }
-    int unload(FakeToken *token) override
+    qint64 unload(FakeToken *token) override
     {
         ++unloads;
         return token->size;
@@ -90,7 +90,7 @@ inline void addAll(FakeChain &chain, const std::vector<std::unique_ptr<FakeToken
 }
 
 // Tokens 0..n-1 with the given sizes and priorities.
-inline std::vector<std::unique_ptr<FakeToken>> makeTokens(const QList<int> &sizes, const QList<float> &priorities)
+inline std::vector<std::unique_ptr<FakeToken>> makeTokens(const QList<qint64> &sizes, const QList<float> &priorities)
 {
     std::vector<std::unique_ptr<FakeToken>> tokens;
     for (int i = 0; i < sizes.size(); ++i)

@@ -102,20 +102,22 @@ private slots:
     {
         QTest::addColumn<unsigned>("seed");
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("maxSize");
+        QTest::addColumn<qint64>("maxSize");
         QTest::addColumn<quint64>("ramCapacity");
         QTest::addColumn<quint64>("gpuCapacity");
-        QTest::newRow("equal sizes") << 1u << 200 << 10 << quint64(600) << quint64(250);
-        QTest::newRow("mixed sizes") << 2u << 300 << 100 << quint64(6000) << quint64(2500);
+        QTest::newRow("equal sizes") << 1u << 200 << qint64(10) << quint64(600) << quint64(250);
+        QTest::newRow("mixed sizes") << 2u << 300 << qint64(100) << quint64(6000) << quint64(2500);
         QTest::newRow("budgets beyond 32 bits")
-            << 3u << 60 << (1 << 30) << (quint64(12) << 30) << (quint64(5) << 30);
+            << 3u << 60 << (qint64(1) << 30) << (quint64(12) << 30) << (quint64(5) << 30);
+        QTest::newRow("tokens beyond 32 bits")
+            << 4u << 30 << (qint64(3) << 30) << (quint64(40) << 30) << (quint64(16) << 30);
     }
 
     void steadyState()
     {
         QFETCH(unsigned, seed);
         QFETCH(int, count);
-        QFETCH(int, maxSize);
+        QFETCH(qint64, maxSize);
         QFETCH(quint64, ramCapacity);
         QFETCH(quint64, gpuCapacity);
 
@@ -125,7 +127,7 @@ private slots:
         std::shuffle(ranks.begin(), ranks.end(), random);
         std::vector<std::unique_ptr<FakeToken>> tokens;
         for (int i = 0; i < count; ++i) {
-            const int size = maxSize - int(random() % unsigned(maxSize / 2 + 1));
+            const qint64 size = maxSize - qint64(random() % quint64(maxSize / 2 + 1));
             tokens.push_back(std::make_unique<FakeToken>(i, size, float(ranks[std::size_t(i)])));
         }
 

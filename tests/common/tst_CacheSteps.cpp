@@ -6,7 +6,9 @@
 namespace {
 
 constexpr quint64 GiB = quint64(1) << 30;
-constexpr int oneGiB = 1 << 30;
+constexpr qint64 oneGiB = qint64(1) << 30;
+// A 30,000 x 20,000 photo at 4 bytes a pixel: one token beyond 2^31 bytes.
+constexpr qint64 photoBytes = qint64(30000) * 20000 * 4;
 
 // Queues the tokens and runs worker steps round-robin, as the two workers
 // would, until neither does any work; false when that does not happen.
@@ -32,45 +34,50 @@ private slots:
     void loadOne_data()
     {
         QTest::addColumn<quint64>("capacity");
-        QTest::addColumn<QList<int>>("heldSizes");
+        QTest::addColumn<QList<qint64>>("heldSizes");
         QTest::addColumn<QList<float>>("heldPriorities");
-        QTest::addColumn<QList<int>>("offeredSizes");
+        QTest::addColumn<QList<qint64>>("offeredSizes");
         QTest::addColumn<QList<float>>("offeredPriorities");
         QTest::addColumn<int>("offeredState");
         QTest::addColumn<int>("loaded"); // index into the offered tokens, -1 for none
 
         QTest::newRow("at budget takes a worse token")
-            << quint64(100) << QList<int>{60, 40} << QList<float>{5, 4} << QList<int>{10} << QList<float>{1} << -1 << 0;
+            << quint64(100) << QList<qint64>{60, 40} << QList<float>{5, 4} << QList<qint64>{10} << QList<float>{1} << -1 << 0;
         // The held tokens are usable (state 0) and the offered ones queued (-1):
         // only their priorities are compared.
         QTest::newRow("over budget takes a better token")
-            << quint64(100) << QList<int>{60, 50} << QList<float>{5, 4} << QList<int>{10, 10}
+            << quint64(100) << QList<qint64>{60, 50} << QList<float>{5, 4} << QList<qint64>{10, 10}
             << QList<float>{4.5f, 1} << -1 << 0;
         QTest::newRow("over budget keeps out a worse token")
-            << quint64(100) << QList<int>{60, 50} << QList<float>{5, 4} << QList<int>{10} << QList<float>{3} << -1 << -1;
+            << quint64(100) << QList<qint64>{60, 50} << QList<float>{5, 4} << QList<qint64>{10} << QList<float>{3} << -1 << -1;
         QTest::newRow("equal priority is not better")
-            << quint64(100) << QList<int>{60, 50} << QList<float>{5, 4} << QList<int>{10} << QList<float>{4} << -1 << -1;
+            << quint64(100) << QList<qint64>{60, 50} << QList<float>{5, 4} << QList<qint64>{10} << QList<float>{4} << -1 << -1;
         QTest::newRow("best of several")
-            << quint64(100) << QList<int>{} << QList<float>{} << QList<int>{10, 20, 30}
+            << quint64(100) << QList<qint64>{} << QList<float>{} << QList<qint64>{10, 20, 30}
             << QList<float>{1, 3, 2} << -1 << 1;
         QTest::newRow("state below -1 never loads")
-            << quint64(100) << QList<int>{} << QList<float>{} << QList<int>{10} << QList<float>{1} << -2 << -1;
+            << quint64(100) << QList<qint64>{} << QList<float>{} << QList<qint64>{10} << QList<float>{1} << -2 << -1;
         QTest::newRow("nothing offered")
-            << quint64(100) << QList<int>{} << QList<float>{} << QList<int>{} << QList<float>{} << -1 << -1;
+            << quint64(100) << QList<qint64>{} << QList<float>{} << QList<qint64>{} << QList<float>{} << -1 << -1;
         QTest::newRow("4 GiB budget reached exactly")
-            << 4 * GiB << QList<int>{oneGiB, oneGiB, oneGiB, oneGiB} << QList<float>{5, 6, 7, 8}
-            << QList<int>{oneGiB} << QList<float>{1} << -1 << 0;
+            << 4 * GiB << QList<qint64>{oneGiB, oneGiB, oneGiB, oneGiB} << QList<float>{5, 6, 7, 8}
+            << QList<qint64>{oneGiB} << QList<float>{1} << -1 << 0;
         QTest::newRow("over 4 GiB keeps out a worse token")
-            << 4 * GiB << QList<int>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << QList<float>{4, 5, 6, 7, 8}
-            << QList<int>{oneGiB} << QList<float>{1} << -1 << -1;
+            << 4 * GiB << QList<qint64>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << QList<float>{4, 5, 6, 7, 8}
+            << QList<qint64>{oneGiB} << QList<float>{1} << -1 << -1;
+        QTest::newRow("token beyond 2 GiB")
+            << 4 * GiB << QList<qint64>{} << QList<float>{} << QList<qint64>{photoBytes} << QList<float>{1} << -1 << 0;
+        QTest::newRow("token beyond 2 GiB on top of 1 GiB")
+            << 4 * GiB << QList<qint64>{oneGiB} << QList<float>{5} << QList<qint64>{photoBytes} << QList<float>{1} << -1
+            << 0;
     }
 
     void loadOne()
     {
         QFETCH(quint64, capacity);
-        QFETCH(QList<int>, heldSizes);
+        QFETCH(QList<qint64>, heldSizes);
         QFETCH(QList<float>, heldPriorities);
-        QFETCH(QList<int>, offeredSizes);
+        QFETCH(QList<qint64>, offeredSizes);
         QFETCH(QList<float>, offeredPriorities);
         QFETCH(int, offeredState);
         QFETCH(int, loaded);
@@ -101,23 +108,27 @@ private slots:
     void evictOne_data()
     {
         QTest::addColumn<quint64>("capacity");
-        QTest::addColumn<QList<int>>("sizes"); // priorities ascend with the index
+        QTest::addColumn<QList<qint64>>("sizes"); // priorities ascend with the index
         QTest::addColumn<bool>("evicts");
 
-        QTest::newRow("at budget") << quint64(110) << QList<int>{60, 50} << false;
-        QTest::newRow("worst larger than the excess") << quint64(100) << QList<int>{60, 50} << false;
-        QTest::newRow("dropping the worst reaches the budget") << quint64(50) << QList<int>{60, 50} << false;
-        QTest::newRow("excess larger than the worst") << quint64(49) << QList<int>{60, 50} << true;
-        QTest::newRow("4 GiB, one token over") << 4 * GiB << QList<int>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << false;
+        QTest::newRow("at budget") << quint64(110) << QList<qint64>{60, 50} << false;
+        QTest::newRow("worst larger than the excess") << quint64(100) << QList<qint64>{60, 50} << false;
+        QTest::newRow("dropping the worst reaches the budget") << quint64(50) << QList<qint64>{60, 50} << false;
+        QTest::newRow("excess larger than the worst") << quint64(49) << QList<qint64>{60, 50} << true;
+        QTest::newRow("4 GiB, one token over") << 4 * GiB << QList<qint64>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << false;
         QTest::newRow("4 GiB, two tokens over")
-            << 4 * GiB << QList<int>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << true;
+            << 4 * GiB << QList<qint64>{oneGiB, oneGiB, oneGiB, oneGiB, oneGiB, oneGiB} << true;
+        QTest::newRow("worst beyond 2 GiB, larger than the excess")
+            << 2 * GiB << QList<qint64>{photoBytes, oneGiB} << false;
+        QTest::newRow("worst beyond 2 GiB, smaller than the excess")
+            << GiB / 2 << QList<qint64>{photoBytes, oneGiB, oneGiB} << true;
     }
 
     // The worst (least) token goes back to the provider, queued but not usable.
     void evictOne()
     {
         QFETCH(quint64, capacity);
-        QFETCH(QList<int>, sizes);
+        QFETCH(QList<qint64>, sizes);
         QFETCH(bool, evicts);
 
         QList<float> priorities;
@@ -134,6 +145,35 @@ private slots:
         QCOMPARE(level.cache.used.load(), usedBefore - (evicts ? quint64(sizes[0]) : 0));
         QCOMPARE(heldIds(level.chain.provider), evicts ? QList<int>{0} : QList<int>{});
         QCOMPARE(held[0]->state.loadRelaxed(), evicts ? -1 : 0);
+    }
+
+    // A token beyond 2 GiB fits a 4 GiB level with room left for a worse one;
+    // a 2 GiB level ends over budget with it and keeps the worse one out.
+    void tokenBeyond32Bits_data()
+    {
+        QTest::addColumn<quint64>("capacity");
+        QTest::addColumn<QList<int>>("held");
+        QTest::addColumn<quint64>("used");
+        QTest::newRow("4 GiB") << 4 * GiB << QList<int>{0, 1} << quint64(photoBytes + oneGiB);
+        QTest::newRow("2 GiB") << 2 * GiB << QList<int>{0} << quint64(photoBytes);
+    }
+
+    void tokenBeyond32Bits()
+    {
+        QFETCH(quint64, capacity);
+        QFETCH(QList<int>, held);
+        QFETCH(quint64, used);
+
+        SingleLevel level(capacity);
+        const auto tokens = makeTokens({photoBytes, oneGiB}, {2, 1});
+        level.offer(tokens);
+        int steps = 0;
+        while (level.cache.evictOne() || level.cache.loadOne())
+            QVERIFY(++steps <= 2);
+
+        QCOMPARE(heldIds(level.cache), held);
+        QCOMPARE(level.cache.used.load(), used);
+        QCOMPARE(level.cache.unloads.load(), 0);
     }
 
     // Over budget by less than its worst token, the cache keeps that token but

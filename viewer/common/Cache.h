@@ -42,12 +42,13 @@ public:
 
 protected:
     void run() override;
+    // Byte counts are 64-bit: a single large photo alone exceeds 2 GiB.
     // Bytes the token occupies in this level.
-    virtual int tokenSize(T *token) = 0;
+    virtual qint64 tokenSize(T *token) = 0;
     // Bytes the token now occupies here, or a negative value when it failed.
-    virtual int load(T *token) = 0;
+    virtual qint64 load(T *token) = 0;
     // Bytes freed.
-    virtual int unload(T *token) = 0;
+    virtual qint64 unload(T *token) = 0;
     virtual void onStart() {}
     virtual void onStop() {}
 
@@ -91,7 +92,7 @@ bool Cache<T>::evictOne()
             return false;
         // No rebuild here: after a priority update this may act on the old order.
         worst = this->least();
-        const int size = tokenSize(worst);
+        const qint64 size = tokenSize(worst);
         const quint64 bytes = size > 0 ? static_cast<quint64>(size) : 0;
         // Keep the worst token while dropping it would bring the level to or below
         // its budget: a level may stay over budget by less than its worst token.
@@ -149,7 +150,7 @@ bool Cache<T>::loadOne()
     if (!candidate)
         return false;
 
-    const int bytes = load(candidate);
+    const qint64 bytes = load(candidate);
     if (bytes < 0) {
         // Back to where it came from; not work, so the gate stays as it was.
         QMutexLocker lock(&input->mutex);

@@ -4,7 +4,7 @@
 
 namespace tessary {
 
-int GpuCache::unload(TessaryToken *token)
+qint64 GpuCache::unload(TessaryToken *token)
 {
     QMutexLocker lock(&releaseMutex);
     releaseList.push_back(token);

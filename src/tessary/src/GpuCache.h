@@ -22,9 +22,9 @@ public:
     QMutex releaseMutex;
 
 protected:
-    int tokenSize(TessaryToken *token) override { return token->size; }
-    int load(TessaryToken *token) override { return token->size; }
-    int unload(TessaryToken *token) override;
+    qint64 tokenSize(TessaryToken *token) override { return token->size; }
+    qint64 load(TessaryToken *token) override { return token->size; }
+    qint64 unload(TessaryToken *token) override;
 };
 
 }

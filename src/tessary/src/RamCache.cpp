@@ -4,7 +4,7 @@
 
 namespace tessary {
 
-int RamCache::load(TessaryToken *token)
+qint64 RamCache::load(TessaryToken *token)
 {
     if (token->loadFailed && !token->retry.hasExpired())
         return -1;
@@ -20,7 +20,7 @@ int RamCache::load(TessaryToken *token)
     return bytes;
 }
 
-int RamCache::unload(TessaryToken *token)
+qint64 RamCache::unload(TessaryToken *token)
 {
     return token->tessary->unloadPatch(token);
 }

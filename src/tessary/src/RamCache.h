@@ -27,9 +27,9 @@ public:
     void interrupt() override { reads.interrupt(); }
 
 protected:
-    int tokenSize(TessaryToken *token) override { return token->size; }
-    int load(TessaryToken *token) override;
-    int unload(TessaryToken *token) override;
+    qint64 tokenSize(TessaryToken *token) override { return token->size; }
+    qint64 load(TessaryToken *token) override;
+    qint64 unload(TessaryToken *token) override;
     void onStart() override { ReadInterrupter::install(&reads); }
     void onStop() override { ReadInterrupter::install(nullptr); }
 
