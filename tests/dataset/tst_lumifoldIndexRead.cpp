@@ -361,16 +361,21 @@ void tst_lumifoldIndexRead::projectable()
 
     QList<korm::Point3f> viewpoints{shotViewpoint(0)};
     QList<float> depths{5};
+    QList<int> positions{0};
     if (projected) {
         viewpoints << shotViewpoint(1);
         depths << expectedDepth;
+        positions << 1;
     }
     viewpoints << shotViewpoint(2);
     depths << 5;
+    positions << 2;
     QCOMPARE(c.shotCount(), viewpoints.size());
     for (int i = 0; i < c.shotCount(); ++i) {
         QCOMPARE(c.shot(i).viewpoint, viewpoints[i]);
         QCOMPARE(c.depth(i), depths[i]);
+        // The shot's image and texts are found at its element's position.
+        QCOMPARE(c.shotPosition(i), positions[i]);
     }
 }
 

@@ -23,6 +23,9 @@ public:
     const korm::Shotf &shot(int i) const { return m_shots.at(i); }
     float depth(int i) const { return m_depths.at(i); }
     int sem(int i) const { return m_sems.at(i); }
+    // The position of shot i's element: where its image, thumbnail, sem and
+    // texts stand in the lists read by position.
+    int shotPosition(int i) const { return m_shotPositions.at(i); }
 
     int imageCount() const { return int(m_images.size()); }
     const QString &imagePath(int id) const { return m_images.at(m_idToPosition.at(id)); }
@@ -48,6 +51,7 @@ private:
     QList<int> m_idToPosition;
     QList<int> m_sems;
     QList<float> m_depths;
+    QList<int> m_shotPositions;
     float m_frameletsScale = 1.0f;
     float m_projectionReliability = 1.0f;
     QStringList m_latitudes;

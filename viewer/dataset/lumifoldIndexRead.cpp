@@ -327,6 +327,7 @@ bool lumifoldIndexRead::readShot(QXmlStreamReader &xml, const korm::Matrix44f &s
         camera.applySimilarity(shotFrame);
         collection.m_shots.append(camera);
         collection.m_depths.append(depth);
+        collection.m_shotPositions.append(int(collection.m_images.size()) - 1);
     }
     children.finish();
     return true;
@@ -396,6 +397,7 @@ void lumifoldIndexRead::readRaster(QXmlStreamReader &xml, ImageCollection &colle
     collection.m_thumbnails.append(image);
     collection.m_shots.append(camera);
     collection.m_depths.append(1000.0f);
+    collection.m_shotPositions.append(i);
     collection.m_idToPosition.append(i);
     collection.m_sems.append(i + 1);
 }
