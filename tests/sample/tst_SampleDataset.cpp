@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include <IndexWriter.h>
+#include <PhotoMark.h>
 #include <SampleGenerator.h>
 #include <SampleGeoFrame.h>
 
@@ -19,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using TestFiles::fileBytes;
@@ -59,6 +62,12 @@ QString sameCamera(const korm::Shotf &read, const korm::Shotd &made, double digi
         || read.CenterPx.y != float(made.CenterPx.y) || read.PixelSizeMm.x != 1 || read.PixelSizeMm.y != 1)
         return QStringLiteral("intrinsics differ");
     return {};
+}
+
+// The largest difference of the three channels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 std::vector<SamplePhoto> photosOf(const SampleGenerator &generator, int collection)
@@ -245,6 +254,15 @@ void tst_SampleDataset::picturesAndModelsAreWritten()
         for (int x = 0; x < photo.width(); x += 8)
             colours.insert(photo.pixel(x, y));
     QVERIFY(colours.size() > 100);
+    // The corner mark stands in the top left corner only, in the photo and its thumbnail.
+    const QImage thumbnail(m_dir.filePath(SampleGenerator::thumbnailPath(first)));
+    for (const QImage &picture : {photo, thumbnail}) {
+        const int w = picture.width(), h = picture.height();
+        const QPoint inMark(PhotoMark::leftBar(picture.size()).center());
+        QVERIFY(colourDistance(picture.pixel(inMark), PhotoMark::color().rgb()) < 40);
+        for (const QPoint &mirror : {QPoint(w - 1 - inMark.x(), inMark.y()), QPoint(inMark.x(), h - 1 - inMark.y())})
+            QVERIFY(colourDistance(picture.pixel(mirror), PhotoMark::color().rgb()) > 100);
+    }
     for (const char *name : {"sample.tessary", "sample-compressed.tessary"})
         QVERIFY2(QFileInfo(m_dir.filePath(QLatin1String(name))).size() > 1000, name);
     QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("sample-compressed.tessary"))).size()

@@ -5,6 +5,7 @@
 #include "InputModelWriter.h"
 #include "NvmWriter.h"
 #include "ObservedPoints.h"
+#include "PhotoMark.h"
 #include "SampleGeoFrame.h"
 #include "SamplePlace.h"
 #include "SoftwareRenderer.h"
@@ -113,13 +114,14 @@ bool SampleGenerator::run(const QString &folder, QString &error)
     for (size_t i = 0; i < photos.size(); ++i) {
         const SamplePhoto &photo = photos[i];
         renderer.render(mesh, photo.camera);
+        const QImage picture = PhotoMark::marked(renderer.image());
         const QImage thumbnail =
-            renderer.image().scaled(counts.width / 4, counts.height / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!savePicture(renderer.image(), out.filePath(photoPath(photo)), error)
+            picture.scaled(counts.width / 4, counts.height / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!savePicture(picture, out.filePath(photoPath(photo)), error)
             || !savePicture(thumbnail, out.filePath(thumbnailPath(photo)), error))
             return false;
         const QString ddsPath = out.filePath(QStringLiteral("photos/") + photo.name + QStringLiteral(".dds"));
-        if (i < ddsPhotos && !writeDxt1Chain(renderer.image(), ddsPath, error))
+        if (i < ddsPhotos && !writeDxt1Chain(picture, ddsPath, error))
             return false;
         observed.observe(int(i), renderer, photo.camera);
         nvmPhotos.push_back({photoPath(photo), photo.camera});
