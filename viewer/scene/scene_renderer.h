@@ -5,8 +5,8 @@
 // moves and keeps the information texts printed over the view. GUI thread only.
 #include <dataset/ImageCollection.h>
 #include <korm/Shot.h>
+#include <photos/ShotMetaType.h>
 
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -24,9 +24,6 @@ class QWheelEvent;
 class TimeFilter;
 class lumifoldIndexRead;
 class touch_camera_controller;
-
-// Cameras travel through queued signals.
-Q_DECLARE_METATYPE(korm::Shotf)
 
 class scene_renderer : public QObject {
     Q_OBJECT
