@@ -28,6 +28,11 @@ bool OffscreenFrame::create()
     return gl_->fbo->bind();
 }
 
+bool OffscreenFrame::makeCurrent()
+{
+    return gl_->context.makeCurrent(&gl_->surface) && gl_->fbo->bind();
+}
+
 bool OffscreenFrame::readBack()
 {
     pixels_.resize(size_t(4 * side_ * side_));

@@ -14,6 +14,9 @@ public:
 
     // Creates the context, makes it current and binds the framebuffer.
     bool create();
+    // Makes the context current again and binds the framebuffer, after another
+    // context was used.
+    bool makeCurrent();
     int side() const { return side_; }
 
     // Reads the framebuffer back; false when the read raised a GL error.
