@@ -287,6 +287,20 @@ private slots:
         QCOMPARE(current.count(), 0);
     }
 
+    // The other group may go first: activating here then reaches no one.
+    void linkedGroupDeleted()
+    {
+        auto groupA = groupAt({{0, 0, 0}});
+        auto groupB = groupAt({{1, 0, 0}});
+        groupA->link(groupB.get());
+        groupB->link(groupA.get());
+        groupB.reset();
+        QSignalSpy active(groupA.get(), &ImageCollectionRenderer::activeChanged);
+        groupA->setActive(0);
+        groupA->activateCurrent();
+        QCOMPARE(active.count(), 2);
+    }
+
     // Linking again replaces the pairing and the connection, not adds to them.
     void relinkReplaces()
     {

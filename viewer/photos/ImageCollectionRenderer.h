@@ -13,6 +13,7 @@
 #include <wrap/io_trimesh/Box3f.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -118,7 +119,8 @@ private:
     int m_current = -1;
     int m_active = -1;
     int m_highlighted = -1;
-    ImageCollectionRenderer *other = nullptr;
+    // The linked group; null again once it is deleted.
+    QPointer<ImageCollectionRenderer> other;
     QVector<int> nearestHere;
     korm::Box3f m_bounds;
     bool filterEnabled = false;
