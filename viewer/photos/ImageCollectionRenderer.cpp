@@ -15,7 +15,7 @@ constexpr int thumbnailLevel = 4;
 constexpr GLfloat filteredOutColor[4] = {1, 0.2f, 0.2f, 0.2f};
 constexpr GLfloat highlightedLineWidth = 6;
 constexpr GLfloat lineWidth = 2;
-// Photo views are flat: the whole depth range is of no concern.
+// The flat photo view's depth range: it holds the rectangle at z = -1 at any zoom.
 constexpr double flatNear = 0.00001;
 constexpr double flatFar = 1000000;
 
