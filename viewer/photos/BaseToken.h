@@ -2,7 +2,12 @@
 // What the photo caches need of an image: load it into memory and onto the
 // graphics card, drop it from either, and its size in bytes. The changes are
 // announced as signals, emitted on the caches' worker threads.
+#include "LoadFailure.h"
+
+#include <common/Token.h>
+
 #include <QObject>
+#include <QString>
 #include <QtGlobal>
 
 class BaseToken : public QObject {
@@ -18,8 +23,21 @@ public:
     // Bytes the image occupies, -1 while its dimensions are unknown. 64 bits:
     // one large photograph alone may pass 2 GiB.
     virtual qint64 byteSize() = 0;
+    // The record the caches order and queue the token by.
+    virtual Token<float> *cacheRecord() = 0;
+    // The image's file or URL, for messages.
+    virtual QString source() const = 0;
+
+    // Written by the caches' workers when a load fails or succeeds.
+    LoadFailure failure;
 
 signals:
     void RAMchanged(uchar *data);
     void GPUchanged(uint tex);
 };
+
+// How the cache framework reaches a token's record (found by argument lookup).
+inline Token<float> *cacheToken(BaseToken *token)
+{
+    return token->cacheRecord();
+}

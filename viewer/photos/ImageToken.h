@@ -27,6 +27,8 @@ public:
     uchar *ramData() override;
     uint texture() override;
     qint64 byteSize() override;
+    Token<float> *cacheRecord() override { return this; }
+    QString source() const override { return path; }
 
     // Read by the drawing thread without a lock.
     bool isOnGpu() const { return onGpu.load(); }

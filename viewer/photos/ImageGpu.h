@@ -1,0 +1,29 @@
+#pragma once
+// The photo pipeline's GPU level: uploads images as textures from its worker
+// thread, in an OpenGL context of its own that shares its objects with the
+// display widget's. Every upload and deletion ends with glFinish, so that the
+// display never sees the name of an unfinished texture.
+#include "ImageCache.h"
+#include "SharedGlContext.h"
+
+class QOpenGLWidget;
+
+class ImageGpu : public ImageCache {
+public:
+    using ImageCache::ImageCache;
+
+    // On the GUI thread, before the worker starts: makes the context, sets up
+    // its GL entry points, reads maxTextureSize and hands the context to the
+    // worker. False when no context sharing with shareWidget's can be made;
+    // nothing is uploaded then.
+    bool createContext(QOpenGLWidget *shareWidget);
+
+protected:
+    Outcome loadLevel(BaseToken *token) override;
+    qint64 unload(BaseToken *token) override;
+    // Gives the context back to the GUI thread, where flush and destruction need it.
+    void onStop() override;
+
+private:
+    SharedGlContext context;
+};

@@ -1,0 +1,160 @@
+#include "PCController.h"
+
+#include "BaseToken.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float basePriority = 0.5f;
+constexpr double imageShare = 0.001;
+constexpr float forcedThumbnailPriority = 1000.0f;
+constexpr float forcedImagePriority = 0.005f;
+// The caches start unbounded; init gives them their budgets.
+constexpr quint64 initialCapacity = 2147483647;
+
+// A photo that failed to load ranks below every other.
+void setNextPriority(BaseToken *token, float priority)
+{
+    cacheToken(token)->nextPriority = token->failure.isSet() ? failedPriority(priority) : priority;
+}
+
+}
+
+PCController::~PCController()
+{
+    stopAndFlush();
+}
+
+quint64 PCController::halfBudget(qint64 megabytes)
+{
+    const quint64 bytes = quint64(std::max<qint64>(megabytes, 0)) * 1024 * 1024;
+    return bytes - bytes / 2;
+}
+
+void PCController::init(qint64 ramMegabytes, qint64 gpuMegabytes, QOpenGLWidget *shareWidget)
+{
+    chain = std::make_unique<CacheChain<BaseToken>>();
+    ram = std::make_unique<ImageRam>(initialCapacity);
+    ram->setObjectName(QStringLiteral("mem"));
+    gpu = std::make_unique<ImageGpu>(initialCapacity);
+    gpu->setObjectName(QStringLiteral("gpu"));
+    gpu->createContext(shareWidget);
+    setRamCapacity(ramMegabytes);
+    setGpuCapacity(gpuMegabytes);
+    chain->addCache(ram.get());
+    chain->addCache(gpu.get());
+    chain->start();
+}
+
+void PCController::addPhoto(BaseToken *thumbnail, BaseToken *image)
+{
+    thumbnailTokens.append(thumbnail);
+    imageTokens.append(image);
+    chain->addToken(thumbnail);
+    chain->addToken(image);
+    photoPriorities.append(basePriority);
+}
+
+void PCController::setRamCapacity(qint64 megabytes)
+{
+    if (ram)
+        ram->capacity = halfBudget(megabytes);
+}
+
+void PCController::setGpuCapacity(qint64 megabytes)
+{
+    if (gpu)
+        gpu->capacity = halfBudget(megabytes);
+}
+
+bool PCController::isPaused() const
+{
+    return chain && chain->isPaused();
+}
+
+void PCController::setPaused(bool on)
+{
+    if (!chain || on == chain->isPaused())
+        return;
+    if (on)
+        chain->pause();
+    else
+        chain->resume();
+}
+
+bool PCController::isIdle()
+{
+    return !chain || chain->checkIdle();
+}
+
+void PCController::stopAndFlush()
+{
+    if (!chain)
+        return;
+    // Stopping resumes a paused chain first, so that its workers can leave.
+    chain->stop();
+    chain->flush();
+}
+
+void PCController::forceVisibleHiRes_A(int id)
+{
+    forceImage(id, offsetA);
+}
+
+void PCController::forceVisibleHiRes_B(int id)
+{
+    forceImage(id, offsetB);
+}
+
+void PCController::forceVisibleLoRes_A(int id)
+{
+    forceThumbnail(id, offsetA);
+}
+
+void PCController::forceVisibleLoRes_B(int id)
+{
+    forceThumbnail(id, offsetB);
+}
+
+void PCController::setImagesPriorities_A(std::vector<float> p)
+{
+    setPriorities(p, offsetA);
+}
+
+void PCController::setImagesPriorities_B(std::vector<float> p)
+{
+    setPriorities(p, offsetB);
+}
+
+void PCController::forceImage(int id, int offset)
+{
+    forcedImage = id < 0 ? -1 : id + offset;
+    update();
+}
+
+void PCController::forceThumbnail(int id, int offset)
+{
+    if (id < 0)
+        return;
+    forcedThumbnail = id + offset;
+    update();
+}
+
+void PCController::setPriorities(const std::vector<float> &p, int offset)
+{
+    const std::size_t count = std::min(p.size(), std::size_t(std::max(photoPriorities.size() - offset, qsizetype(0))));
+    std::copy_n(p.begin(), count, photoPriorities.begin() + offset);
+    update();
+}
+
+void PCController::update()
+{
+    const int count = int(thumbnailTokens.size());
+    for (int i = 0; i < count; ++i) {
+        const float base = photoPriorities[i];
+        setNextPriority(thumbnailTokens[i], i == forcedThumbnail ? forcedThumbnailPriority : base);
+        setNextPriority(imageTokens[i], i == forcedImage ? forcedImagePriority : float(base * imageShare));
+    }
+    chain->updatePriorities();
+}
