@@ -1,0 +1,40 @@
+#pragma once
+// An image token without a file: its RAM load only counts and succeeds unless
+// told to fail, and it has no texture. For driving the photo cache controller.
+#include <photos/BaseToken.h>
+
+#include <common/Token.h>
+
+#include <atomic>
+
+class FakeImageToken : public BaseToken, public Token<float> {
+public:
+    FakeImageToken(const QString &name, qint64 size) : name(name), size(size) {}
+
+    bool loadRam() override
+    {
+        ++ramAttempts;
+        if (failing)
+            return false;
+        inRam = true;
+        return true;
+    }
+    bool loadGpu() override { return false; }
+    int dropRam() override
+    {
+        inRam = false;
+        return 1;
+    }
+    int dropGpu() override { return 1; }
+    uchar *ramData() override { return nullptr; }
+    uint texture() override { return 0; }
+    qint64 byteSize() override { return size; }
+    Token<float> *cacheRecord() override { return this; }
+    QString source() const override { return name; }
+
+    const QString name;
+    const qint64 size;
+    std::atomic<bool> failing{false};
+    std::atomic<int> ramAttempts{0};
+    std::atomic<bool> inRam{false};
+};
