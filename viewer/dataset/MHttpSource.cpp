@@ -1,5 +1,6 @@
 #include "MHttpSource.h"
 
+#include <ReadInterrupter.h>
 #include <SyncHttpGet.h>
 
 #include <QDebug>
@@ -48,7 +49,9 @@ char *MHttpSource::take(QNetworkReply *reply, int &size)
     std::unique_ptr<char[]> mem;
     const qint64 available = reply->bytesAvailable();
     if (reply->error() != QNetworkReply::NoError) {
-        tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
+        // A read cut short on purpose is no failure of the server.
+        if (!tessary::ReadInterrupter::wasInterrupted(*reply))
+            tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
     } else if (available > largestBody) {
         tessary::reportHttpFailure(path, QStringLiteral("the file of %1 bytes is too large").arg(available));
     } else {
