@@ -143,8 +143,11 @@ void PCController::forceThumbnail(int id, int offset)
 
 void PCController::setPriorities(const std::vector<float> &p, int offset)
 {
-    const std::size_t count = std::min(p.size(), std::size_t(std::max(photoPriorities.size() - offset, qsizetype(0))));
-    std::copy_n(p.begin(), count, photoPriorities.begin() + offset);
+    // A bar may know more photos than were added; those are not ours.
+    const qsizetype room = std::max<qsizetype>(photoPriorities.size() - offset, 0);
+    const qsizetype count = std::min<qsizetype>(qsizetype(p.size()), room);
+    for (qsizetype i = 0; i < count; ++i)
+        photoPriorities[offset + i] = p[std::size_t(i)];
     update();
 }
 
@@ -152,9 +155,9 @@ void PCController::update()
 {
     const int count = int(thumbnailTokens.size());
     for (int i = 0; i < count; ++i) {
-        const float base = photoPriorities[i];
-        setNextPriority(thumbnailTokens[i], i == forcedThumbnail ? forcedThumbnailPriority : base);
-        setNextPriority(imageTokens[i], i == forcedImage ? forcedImagePriority : float(base * imageShare));
+        const float base = photoPriorities.at(i);
+        setNextPriority(thumbnailTokens.at(i), i == forcedThumbnail ? forcedThumbnailPriority : base);
+        setNextPriority(imageTokens.at(i), i == forcedImage ? forcedImagePriority : float(base * imageShare));
     }
     chain->updatePriorities();
 }

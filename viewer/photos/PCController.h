@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class BaseToken;
 class QOpenGLWidget;
 
 class PCController : public QObject {
