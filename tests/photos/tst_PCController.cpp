@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "FakeImageToken.h"
+#include "PhotoCacheTesting.h"
 
 #include <ScriptedHttpServer.h>
 #include <StderrCapture.h>
@@ -13,18 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTest>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int deadlineMs = 20000;
 
 // Photos whose tokens are named "thumbnail-<i>" and "image-<i>".
 struct FakePhotos {
@@ -51,58 +47,6 @@ struct FakePhotos {
     std::vector<std::unique_ptr<FakeImageToken>> thumbnails;
     std::vector<std::unique_ptr<FakeImageToken>> images;
 };
-
-// The debug lines written from any thread while it lives; one at a time.
-class DebugLines {
-public:
-    DebugLines() : previous(qInstallMessageHandler(record)) { current = this; }
-    ~DebugLines()
-    {
-        current = nullptr;
-        qInstallMessageHandler(previous);
-    }
-
-    int count(const QString &part)
-    {
-        QMutexLocker lock(&mutex);
-        int n = 0;
-        for (const QString &line : lines)
-            n += line.contains(part);
-        return n;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        DebugLines *log = current;
-        if (!log)
-            return;
-        {
-            QMutexLocker lock(&log->mutex);
-            log->lines.append(message);
-        }
-        log->previous(type, context, message);
-    }
-
-    static inline std::atomic<DebugLines *> current{nullptr};
-    QtMessageHandler previous;
-    QMutex mutex;
-    QStringList lines;
-};
-
-// Calls done until it returns true, for at most deadlineMs, exactly once per try.
-template <class Done>
-bool pollUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > deadlineMs)
-            return false;
-        QTest::qWait(1);
-    }
-    return true;
-}
 
 std::vector<float> floats(const QString &list)
 {

@@ -3,18 +3,25 @@
 // that fails to load at a level is put off: it sinks below every other token
 // at once and the worker goes on with the next one, without waiting for the
 // controlling thread to rank it anew (PCController ranks it the same way from
-// then on). It is tried again at the first wake-up after retryDelayMs: a
-// failed read or upload is rarely mended within seconds, and each try costs
-// a whole file. Each photo's first failure is reported on the debug stream.
+// then on, until it is due again). It is tried again when it is the best
+// candidate at a wake-up after retryDelayMs: a failed read or upload is rarely
+// mended within seconds, and each try costs a whole file. Each photo's first
+// failure is reported on the debug stream.
 #include "BaseToken.h"
 
 #include <common/Cache.h>
 
 class ImageCache : public Cache<BaseToken> {
 public:
-    using Cache<BaseToken>::Cache;
+    static constexpr int defaultRetryDelayMs = 10000;
 
-    static constexpr int retryDelayMs = 10000;
+    explicit ImageCache(quint64 capacity, int retryDelayMs = defaultRetryDelayMs)
+        : Cache<BaseToken>(capacity), retryDelayMs(retryDelayMs)
+    {
+    }
+
+    // How long a photo that failed here is put off.
+    const int retryDelayMs;
 
 protected:
     enum class Outcome {

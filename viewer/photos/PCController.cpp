@@ -13,10 +13,11 @@ constexpr float forcedImagePriority = 0.005f;
 // The caches start unbounded; init gives them their budgets.
 constexpr quint64 initialCapacity = 2147483647;
 
-// A photo that failed to load ranks below every other.
+// A photo that failed to load ranks below every other until it is due for
+// another try; then it competes again (and sinks at once if it fails again).
 void setNextPriority(BaseToken *token, float priority)
 {
-    cacheToken(token)->nextPriority = token->failure.isSet() ? failedPriority(priority) : priority;
+    cacheToken(token)->nextPriority = token->failure.putsOff() ? failedPriority(priority) : priority;
 }
 
 }
