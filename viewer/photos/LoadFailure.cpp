@@ -4,21 +4,21 @@
 
 namespace {
 
-qint64 now()
+qint64 nowNs()
 {
-    return QDeadlineTimer::current().deadline();
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
 }
 
 }
 
 bool LoadFailure::putsOff() const
 {
-    return isSet() && now() < retryAt.load(std::memory_order_relaxed);
+    return isSet() && nowNs() < retryAt.load(std::memory_order_relaxed);
 }
 
 bool LoadFailure::set(int retryDelayMs)
 {
-    retryAt.store(now() + retryDelayMs, std::memory_order_relaxed);
+    retryAt.store(nowNs() + qint64(retryDelayMs) * 1000000, std::memory_order_relaxed);
     failed.store(true, std::memory_order_relaxed);
     const bool first = !reported;
     reported = true;

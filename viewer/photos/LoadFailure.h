@@ -20,7 +20,7 @@ public:
 
 private:
     std::atomic<bool> failed{false};
-    // On the monotonic clock, in milliseconds.
+    // On the monotonic clock, in nanoseconds.
     std::atomic<qint64> retryAt{0};
     bool reported = false;
 };
