@@ -5,6 +5,8 @@
 
 #include <common/Token.h>
 
+#include <QThread>
+
 #include <atomic>
 
 class FakeImageToken : public BaseToken, public Token<float> {
@@ -14,6 +16,8 @@ public:
     bool loadRam() override
     {
         ++ramAttempts;
+        if (loadMs > 0)
+            QThread::msleep(ulong(loadMs));
         if (failing)
             return false;
         inRam = true;
@@ -35,6 +39,8 @@ public:
     const QString name;
     const qint64 size;
     std::atomic<bool> failing{false};
+    // How long a RAM load takes.
+    std::atomic<int> loadMs{0};
     std::atomic<int> ramAttempts{0};
     std::atomic<bool> inRam{false};
 };

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -260,6 +261,49 @@ private slots:
         QCOMPARE(log.count("could not load image"), int(2 * failing.size()));
         QVERIFY(highestFailed < 0);
         QVERIFY(highestFailed < lowestLoadable);
+    }
+
+    // The viewer asks whether the caches are idle at every frame, as fast as it
+    // draws. Asking must never shut a worker out of work it still has: once
+    // the answer is yes, every photo has loaded.
+    void idleQueryLeavesTheWorkersAlone()
+    {
+        FakePhotos photos(2000);
+        PCController controller;
+        controller.init(64, 64, nullptr);
+        photos.addTo(controller);
+        controller.forceVisibleHiRes_A(0);
+        const auto settled = [&] {
+            if (!controller.isIdle())
+                return false;
+            QThread::msleep(20);
+            return controller.isIdle();
+        };
+        QVERIFY(pollUntil(settled));
+        for (const FakeImageToken *token : photos.all())
+            QVERIFY2(token->inRam, qPrintable(token->name));
+    }
+
+    // A photo that takes long to decode keeps the caches busy all the while,
+    // however often they are asked.
+    void longLoadIsNotIdle()
+    {
+        FakePhotos photos(1);
+        photos.thumbnails[0]->loadMs = 300;
+        PCController controller;
+        controller.init(64, 64, nullptr);
+        photos.addTo(controller);
+        controller.forceVisibleHiRes_A(0);
+        QTRY_COMPARE_WITH_TIMEOUT(photos.thumbnails[0]->ramAttempts.load(), 1, deadlineMs);
+        QElapsedTimer asking;
+        asking.start();
+        while (!photos.thumbnails[0]->inRam && asking.elapsed() < 150) {
+            QVERIFY(!controller.isIdle());
+            QTest::qWait(5);
+        }
+        QVERIFY(!photos.thumbnails[0]->inRam);
+        QVERIFY(pollUntil([&] { return controller.isIdle(); }));
+        QVERIFY(photos.thumbnails[0]->inRam);
     }
 
     // Stopping, also after a pause, cuts short a photo read that hangs on a

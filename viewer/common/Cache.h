@@ -37,6 +37,9 @@ public:
     // Bytes held; changed by the worker (and by flush while it is stopped).
     std::atomic<quint64> used{0};
 
+    // The worker is inside a step (a load may take long).
+    std::atomic<bool> stepping{false};
+
     // Called on pause and stop.
     virtual void interrupt() {}
 
@@ -66,12 +69,16 @@ void Cache<T>::run()
         QMutexLocker step(&inputGate.stepMutex);
         if (quitRequested)
             break;
+        // Raised before the gate closes, so that whoever finds the gate
+        // closed by this step also finds the step under way.
+        stepping = true;
         // The step takes the wake-up, so a worker without work sleeps instead
         // of polling until someone closes its gate; one that comes during the
         // step opens the gate again and is not lost.
         inputGate.close();
         if (evictOne() || loadOne())
             inputGate.open();
+        stepping = false;
     }
     quitRequested = false;
     onStop();

@@ -130,6 +130,28 @@ public:
         return idle;
     }
 
+    // True when every worker sleeps with nothing to do and none was woken
+    // since the previous call. Unlike checkIdle it leaves the gates as they
+    // are: workers close their own as they take a wake-up, and a gate shut
+    // from outside before its worker passes it would keep that worker from
+    // work it still has.
+    bool quietSinceLastCheck()
+    {
+        bool quiet = true;
+        for (std::size_t i = 0; i < caches.size(); ++i) {
+            const WakeGate &gate = caches[i]->input->gate;
+            // The gate before the step flag: a step raises its flag before it
+            // closes the gate.
+            if (gate.isOpen() || caches[i]->stepping)
+                quiet = false;
+            const quint32 opens = gate.openCount();
+            if (opens != checkedOpens[i])
+                quiet = false;
+            checkedOpens[i] = opens;
+        }
+        return quiet;
+    }
+
     // Unloads every cache, last first, and forgets the queued tokens; their
     // states stay as they are. Only while stopped.
     void flush()

@@ -20,6 +20,7 @@ public:
     // How often the gate was asked to open, whatever its state: a worker may
     // close it again before anyone looks.
     quint32 openCount() const { return opens.load(std::memory_order_relaxed); }
+    bool isOpen() const { return openPermit.available() > 0; }
     // Open becomes closed; returns whether the gate was open.
     bool close()
     {

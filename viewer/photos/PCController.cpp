@@ -86,7 +86,7 @@ void PCController::setPaused(bool on)
 
 bool PCController::isIdle()
 {
-    return !chain || chain->checkIdle();
+    return !chain || chain->quietSinceLastCheck();
 }
 
 void PCController::stopAndFlush()

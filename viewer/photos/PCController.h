@@ -38,8 +38,8 @@ public:
 
     bool isPaused() const;
     void setPaused(bool on);
-    // True when no worker was woken since the previous call: nothing left to
-    // load that may still load.
+    // True when every worker sleeps with nothing it can do and none was woken
+    // since the previous call: nothing left to load that may still load.
     bool isIdle();
     // Stops the workers and releases every texture and decoded image; the
     // controller is not used afterwards.
