@@ -145,7 +145,8 @@ private slots:
     }
 
     // The full image once it is on the GPU and wanted, else the thumbnail, else
-    // the plain colour; the image's top left corner shows at the top left.
+    // the plain colour; the image's top left corner shows at the top left, and
+    // a picture shows in its own colours, not tinted by the collection's.
     void textureChoiceAndOrientation_data()
     {
         QTest::addColumn<bool>("imageOnGpu");
@@ -165,6 +166,7 @@ private slots:
         QFETCH(bool, thumbnailOnly);
         QFETCH(QString, shown);
         auto renderer = group(1);
+        renderer->setShotColor(0.2f, 0.6f, 1.0f, 1.0f);
         if (imageOnGpu)
             QVERIFY(renderer->imageToken(0)->loadRam() && renderer->imageToken(0)->loadGpu());
         if (thumbnailOnGpu)
@@ -175,7 +177,7 @@ private slots:
         // Rectangle: columns 0..63, rows 16..47 from the bottom; the picture is 64 x 32.
         for (const QPoint &view : {QPoint(16, 40), QPoint(48, 40), QPoint(16, 24), QPoint(48, 24)}) {
             const int u = view.x(), v = 48 - view.y();
-            QColor expected = Qt::white;
+            QColor expected(51, 153, 255);
             if (shown == "image")
                 expected = PhotoFiles::quadrantColor(u, v, 64, 32);
             else if (shown == "thumbnail")

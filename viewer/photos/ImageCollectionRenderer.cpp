@@ -204,15 +204,20 @@ void ImageCollectionRenderer::drawPhotoInScene(int index, float alpha, bool thum
 {
     if (!contains(index))
         return;
+    const GLuint texture = textureOf(index, thumbnailOnly);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // A photograph shows in its own colours; the collection's colour stands
+    // in for it until its picture arrives.
     if (filterEnabled && !passesFilter[size_t(index)])
         glColor4fv(filteredOutColor);
+    else if (texture != 0)
+        glColor4f(1, 1, 1, alpha);
     else
         glColor4f(shotColor[0], shotColor[1], shotColor[2], alpha);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureOf(index, thumbnailOnly));
+    glBindTexture(GL_TEXTURE_2D, texture);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     multiplyImageFrame(index);

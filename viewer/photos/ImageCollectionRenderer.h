@@ -45,6 +45,7 @@ public:
     korm::Shotf shot(int i) const { return m_shots.at(i); }
     float depth(int i) const { return depths.at(i); }
     const PhotoInfo &photoInfo(int i) const { return m_photoInfo.at(i); }
+    const QVector<PhotoInfo> &photoInfos() const { return m_photoInfo; }
     const QVector<korm::Shotf> &shots() const { return m_shots; }
     float projectionReliability() const { return m_projectionReliability; }
     int current() const { return m_current; }
