@@ -1,15 +1,20 @@
-// The viewer's own frame of the sample against the CPU renderer's picture of
-// the same mesh from the start camera, seen as the viewer must see it: a 48
-// degree vertical field of view over the whole view, unlit vertex colours, the
-// index's background. Run through the main window's host command, as a host
-// would, once for the polygon model and once for the Tessary one.
+// The viewer's own frame of the sample from the start camera, which is the
+// first photograph's: inside that photograph's rectangle the photograph
+// itself, projected from its own camera; around it the CPU renderer's picture
+// of the same mesh, seen as the viewer must see it: a 48 degree vertical field
+// of view over the whole view, unlit vertex colours, the index's background.
+// Run through the main window's host command, as a host would, once for the
+// polygon model and once for the Tessary one.
 #include "TestRegistry.h"
 
+#include <PhotoMark.h>
 #include <SampleGenerator.h>
 #include <SamplePlace.h>
 #include <SoftwareRenderer.h>
 #include <ViewerCamera.h>
 
+#include <photos/ImageCollectionRenderer.h>
+#include <photos/ImageToken.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>
@@ -24,9 +29,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -38,6 +45,12 @@ constexpr double viewerFieldOfView = 48.0;
 // rasterisation rules and colour rounding differ a little between the two.
 constexpr int colourTolerance = 12;
 constexpr double requiredShare = 0.95;
+// The photograph against the frame inside its rectangle, taken down to the
+// photograph's size: a JPEG of the same view, partly hidden by the model, so a
+// looser tolerance and share. On the sample about 0.87 match; with the
+// photograph drawn mirrored about 0.59.
+constexpr int photoTolerance = 24;
+constexpr double requiredPhotoShare = 0.75;
 // Mouse moves over the view, each drawing a frame, at a hand's pace: every
 // one of those frames is slow.
 constexpr int mouseMoves = 150;
@@ -45,23 +58,35 @@ constexpr int movePaceMs = 60;
 // The same cut drawn twice gives the same picture.
 constexpr double restedShare = 0.999;
 
-bool sameColour(QRgb a, QRgb b)
+// Share of the pixels of two pictures of one size that have the same colour,
+// leaving out those inside `skipped`.
+double sameShare(const QImage &a, const QImage &b, const QRect &skipped = QRect(), int tolerance = colourTolerance)
 {
-    return std::abs(qRed(a) - qRed(b)) <= colourTolerance && std::abs(qGreen(a) - qGreen(b)) <= colourTolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= colourTolerance;
-}
-
-// Share of the pixels of two pictures of one size that have the same colour.
-double sameShare(const QImage &a, const QImage &b)
-{
-    qint64 same = 0;
+    qint64 same = 0, compared = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            same += sameColour(la[x], lb[x]);
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            ++compared;
+            same += std::abs(qRed(la[x]) - qRed(lb[x])) <= tolerance && std::abs(qGreen(la[x]) - qGreen(lb[x])) <= tolerance
+                    && std::abs(qBlue(la[x]) - qBlue(lb[x])) <= tolerance;
+        }
     }
-    return double(same) / (qint64(a.width()) * a.height());
+    return compared ? double(same) / compared : 1.0;
+}
+
+// Where the photograph of `pose`, projected at `depth` in front of it, shows
+// in a view of `size` looking through the same pose with the viewer's field of view.
+QRect photoRectangle(const korm::Shotd &pose, double depth, QSize size)
+{
+    const double focal = size.height() / 2.0 / std::tan(viewerFieldOfView / 2 * M_PI / 180);
+    QPolygonF corners;
+    for (const korm::Point3d &corner : pose.imageRectangle(depth))
+        corners << QPointF(size.width() / 2.0 + focal * corner.x / -corner.z,
+                           size.height() / 2.0 - focal * corner.y / -corner.z);
+    return corners.boundingRect().toRect();
 }
 
 // The view's frame once it shows the dataset and has come to rest: it has
@@ -87,12 +112,13 @@ QImage restingFrame(GLWidget *view)
     return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
-// Empty when at least `required` of the pixels of `drawn` match `expected`;
-// otherwise both are saved under the temporary folder as `name`-*.png and
-// the text says how many matched.
-QString mismatch(const QImage &drawn, const QImage &expected, double required, const QString &name)
+// Empty when at least `required` of the pixels of `drawn` match `expected`,
+// those inside `skipped` left out; otherwise both are saved under the
+// temporary folder as `name`-*.png and the text says how many matched.
+QString mismatch(const QImage &drawn, const QImage &expected, double required, const QString &name,
+                 const QRect &skipped = QRect())
 {
-    const double share = sameShare(drawn, expected);
+    const double share = sameShare(drawn, expected, skipped);
     if (share >= required)
         return {};
     const QString stem = QDir::temp().filePath(name);
@@ -145,6 +171,9 @@ private:
     // The CPU renderer's picture of the sample from its start camera, as the
     // viewer must show it in a view of that size.
     QImage placePicture(QSize size) const;
+    // Empty when `drawn` shows the start view: the first photograph inside its
+    // rectangle, the place around it; else what differs.
+    QString unlikeTheStartView(const QImage &drawn, const QString &name) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<SampleGenerator> m_generator;
@@ -158,8 +187,10 @@ void tst_ViewerFrame::initTestCase()
     QString error;
     QVERIFY2(m_generator->run(m_dir.path(), error), qPrintable(error));
 
-    // As the viewer's main sets it.
+    // As the viewer's main sets it, and the budgets as the settings give them.
     QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
+    GlobalOptions::ramUsageMB = 1024;
+    GlobalOptions::gpuUsageMB = 256;
     static char program[] = "viewer";
     static char *arguments[] = {program, nullptr};
     m_window = std::make_unique<MainWindow>(1, arguments);
@@ -174,6 +205,54 @@ QImage tst_ViewerFrame::placePicture(QSize size) const
     SoftwareRenderer renderer(size.width(), size.height(), backgroundColour());
     renderer.render(place.mesh(), viewerCamera(start, size.width(), size.height(), viewerFieldOfView));
     return renderer.image();
+}
+
+QString tst_ViewerFrame::unlikeTheStartView(const QImage &drawn, const QString &name) const
+{
+    const SamplePhoto &first = m_generator->cameras().photos().front();
+    const QImage photo = QImage(m_dir.filePath(SampleGenerator::photoPath(first))).convertToFormat(QImage::Format_RGB32);
+    const QRect rectangle = photoRectangle(first.camera, first.depth, drawn.size());
+    // The whole top edge of the photograph lies in the view, where the mark is.
+    if (!QRect(QPoint(0, 0), drawn.size()).contains(QRect(rectangle.topLeft(), QSize(rectangle.width(), 1))))
+        return QStringLiteral("the photograph's rectangle leaves the view");
+
+    const QString aroundIt = mismatch(drawn, placePicture(drawn.size()), requiredShare, name, rectangle);
+    if (!aroundIt.isEmpty())
+        return QStringLiteral("around the photograph: ") + aroundIt;
+
+    // Inside: the frame taken down to the photograph's size. The model hides
+    // part of the rectangle, but from the photograph's own camera it shows
+    // what the photograph shows.
+    const QImage inside = drawn.copy(rectangle).scaled(photo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect visible = rectangle.intersected(QRect(QPoint(0, 0), drawn.size())).translated(-rectangle.topLeft());
+    const QRect visibleInPhoto(visible.left() * photo.width() / rectangle.width(),
+                               visible.top() * photo.height() / rectangle.height(),
+                               visible.width() * photo.width() / rectangle.width(),
+                               visible.height() * photo.height() / rectangle.height());
+    const QImage seen = inside.copy(visibleInPhoto);
+    const double share = sameShare(seen, photo.copy(visibleInPhoto), QRect(), photoTolerance);
+    const double mirroredShare = sameShare(seen, photo.mirrored(true, false).copy(visibleInPhoto), QRect(), photoTolerance);
+    if (share < requiredPhotoShare || mirroredShare >= requiredPhotoShare) {
+        const QString stem = QDir::temp().filePath(name);
+        inside.save(stem + QStringLiteral("-inside.png"));
+        return QStringLiteral("inside the photograph %1% match it, %2% its mirror image; saved as %3-inside.png")
+            .arg(share * 100, 0, 'f', 1)
+            .arg(mirroredShare * 100, 0, 'f', 1)
+            .arg(stem);
+    }
+    // The mark stands at the top left corner of the rectangle, not at the top right.
+    const QPointF scale(double(rectangle.width()) / photo.width(), double(rectangle.height()) / photo.height());
+    const QPoint markAt = PhotoMark::leftBar(photo.size()).center();
+    const QPoint inView(rectangle.left() + int(markAt.x() * scale.x()), rectangle.top() + int(markAt.y() * scale.y()));
+    const QPoint mirrored(rectangle.right() - int(markAt.x() * scale.x()), inView.y());
+    const auto isMark = [&](const QPoint &p) {
+        const QRgb c = drawn.pixel(p), m = PhotoMark::color().rgb();
+        return std::abs(qRed(c) - qRed(m)) <= photoTolerance && std::abs(qGreen(c) - qGreen(m)) <= photoTolerance
+               && std::abs(qBlue(c) - qBlue(m)) <= photoTolerance;
+    };
+    if (!isMark(inView) || isMark(mirrored))
+        return QStringLiteral("the photograph's mark is not at its top left corner");
+    return {};
 }
 
 void tst_ViewerFrame::viewerDrawsTheStartCameraView_data()
@@ -191,6 +270,11 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     GLWidget *view = m_window->view();
     const QImage drawn = restingFrame(view);
     QVERIFY2(!drawn.isNull(), "the view did not come to rest");
+    // At rest the current photograph is sharp: its full image is on the graphics card.
+    const ImageCollectionRenderer *photos = scene_renderer::instance().activeRenderer();
+    QVERIFY(photos);
+    QCOMPARE(photos->current(), 0);
+    QVERIFY(photos->imageToken(0)->isOnGpu());
 
     const QImage expected = placePicture(drawn.size());
     // The picture shows the place, not mostly background, so matching it means something.
@@ -198,7 +282,7 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     empty.fill(backgroundColour());
     QVERIFY(sameShare(expected, empty) < 0.7);
 
-    const QString unlike = mismatch(drawn, expected, requiredShare, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
+    const QString unlike = unlikeTheStartView(drawn, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 }
 
@@ -246,8 +330,7 @@ void tst_ViewerFrame::detailComesBackOnceTheViewRests()
     QVERIFY2(unlikeLoad.isEmpty(), qPrintable(unlikeLoad));
     // The load may follow others in this process: the place's own picture
     // shows that both frames have the full detail.
-    const QString unlikePlace = mismatch(rested, placePicture(rested.size()), requiredShare,
-                                         QStringLiteral("torvex-rested-place"));
+    const QString unlikePlace = unlikeTheStartView(rested, QStringLiteral("torvex-rested-place"));
     QVERIFY2(unlikePlace.isEmpty(), qPrintable(unlikePlace));
 
     QVERIFY2(quietsDown(), "the view kept drawing frames of the rested view");

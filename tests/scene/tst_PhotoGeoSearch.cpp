@@ -1,32 +1,20 @@
 // Reading "longitude latitude" texts and finding the photograph taken nearest
 // to them.
-#include "TestFiles.h"
 #include "TestRegistry.h"
 
-#include <dataset/lumifoldIndexRead.h>
 #include <scene/PhotoGeoSearch.h>
 
 #include <QTest>
 
 namespace {
 
-// A collection read from an index whose shots carry these longitude and
-// latitude texts, in order.
-ImageCollection photosAt(const QList<std::pair<QByteArray, QByteArray>> &positions)
+// Photographs carrying these longitude and latitude texts, in order.
+QVector<PhotoInfo> photosAt(const QList<std::pair<QString, QString>> &positions)
 {
-    QByteArray text = "<scene><collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">";
-    for (int i = 0; i < positions.size(); ++i) {
-        const QByteArray id = QByteArray::number(i);
-        text += "<shot id=\"" + id + "\" sem=\"" + id +
-                "\" colormap=\"./a.jpg\" thumbnail=\"./a.jpg\" projectable=\"false\" depth=\"1\" longitude=\"" +
-                positions[i].first + "\" latitude=\"" + positions[i].second + "\" altitude=\"0 m\" time=\"0\"/>";
-    }
-    text += "</collection></scene>";
-    lumifoldIndexRead reader;
-    if (!reader.readIndex(TestFiles::ownedCopy(text), int(text.size()), QStringLiteral("/tmp/set.qdx"))
-        || reader.collectionCount() != 1)
-        return {};
-    return reader.collection(0);
+    QVector<PhotoInfo> photos;
+    for (const auto &[longitude, latitude] : positions)
+        photos.append({QStringLiteral("0"), longitude, latitude, QStringLiteral("0 m")});
+    return photos;
 }
 
 }
@@ -79,24 +67,23 @@ private slots:
         QFETCH(double, latitude);
         QFETCH(int, start);
         QFETCH(int, nearest);
-        const ImageCollection photos = photosAt({{"E 8d 0m 0.0s", "N 39d 0m 0.0s"},
-                                                 {"E 9d 0m 0.0s", "N 39d 0m 0.0s"},
-                                                 {"E 8d 30m 0.0s", "N 39d 0m 0.0s"},
-                                                 {"E 9d 0m 0.0s", "N 39d 0m 0.0s"}});
-        QCOMPARE(photos.times().size(), 4);
+        const QVector<PhotoInfo> photos = photosAt({{"E 8d 0m 0.0s", "N 39d 0m 0.0s"},
+                                                    {"E 9d 0m 0.0s", "N 39d 0m 0.0s"},
+                                                    {"E 8d 30m 0.0s", "N 39d 0m 0.0s"},
+                                                    {"E 9d 0m 0.0s", "N 39d 0m 0.0s"}});
         QCOMPARE(nearestPhotoByLongLat(photos, {longitude, latitude}, start), nearest);
     }
 
     void westAndSouthAreNegative()
     {
-        const ImageCollection photos = photosAt({{"E 2d 0m 0.0s", "N 3d 0m 0.0s"}, {"W 2d 0m 0.0s", "S 3d 0m 0.0s"}});
+        const QVector<PhotoInfo> photos = photosAt({{"E 2d 0m 0.0s", "N 3d 0m 0.0s"}, {"W 2d 0m 0.0s", "S 3d 0m 0.0s"}});
         QCOMPARE(nearestPhotoByLongLat(photos, {-2, -3}, 0), 1);
         QCOMPARE(nearestPhotoByLongLat(photos, {2, 3}, 1), 0);
     }
 
     void noPhotographsKeepTheStart()
     {
-        QCOMPARE(nearestPhotoByLongLat(ImageCollection(), {8, 39}, -1), -1);
+        QCOMPARE(nearestPhotoByLongLat({}, {8, 39}, -1), -1);
     }
 };
 

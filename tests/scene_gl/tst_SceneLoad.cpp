@@ -7,6 +7,8 @@
 
 #include <dataset/TimeFilter.h>
 #include <models/Model3D.h>
+#include <photos/ImageCollectionRenderer.h>
+#include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 
 #include <QDir>
@@ -188,9 +190,10 @@ private slots:
         QCOMPARE(redraws.count(), 1);
     }
 
-    // Without a collection where navigation starts, the model is still shown
-    // and nothing about photographs is claimed.
-    void datasetWithoutActiveCollection_data()
+    // Without collections the model is still shown and nothing about
+    // photographs is claimed; a single collection on the top bar is the one
+    // navigation uses, with its texts and dates.
+    void datasetWithOneBarOrNone_data()
     {
         QTest::addColumn<QByteArray>("collections");
         QTest::addColumn<int>("active");
@@ -198,7 +201,7 @@ private slots:
         QTest::newRow("only a top collection") << SceneDataset::collection(true, threeDays) << 1;
     }
 
-    void datasetWithoutActiveCollection()
+    void datasetWithOneBarOrNone()
     {
         QFETCH(QByteArray, collections);
         QFETCH(int, active);
@@ -210,14 +213,18 @@ private slots:
         QCOMPARE(seen.matching("loaded"), QStringList{"loaded"});
         QCOMPARE(seen.matching("error"), QStringList());
         QCOMPARE(renderer.activeCollection(), active);
-        QVERIFY(!renderer.timeFilter());
-        QCOMPARE(renderer.collectionTimeText(), QString());
-        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
-        QCOMPARE(renderer.gpsText(), QString());
+        QCOMPARE(bool(renderer.timeFilter()), active >= 0);
+        QCOMPARE(bool(renderer.activeRenderer()), active >= 0);
         renderer.print_image_time(0);
         renderer.print_gps_data(0);
-        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
-        QCOMPARE(renderer.gpsText(), QString());
+        if (active < 0) {
+            QCOMPARE(renderer.collectionTimeText(), QString());
+            QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
+            QCOMPARE(renderer.gpsText(), QString());
+        } else {
+            QCOMPARE(renderer.imageTimeText(), u' ' + threeDays[0]);
+            QCOMPARE(renderer.gpsText(), QStringLiteral(" Long: E 8d 0m 0.0s Lat: N 39d 0m 0.0s Alt: 0.0 m"));
+        }
 
         const QImage frame = view.frame();
         QCOMPARE(frame.pixelColor(SceneView::width / 2, SceneView::height / 2), red);
@@ -295,21 +302,28 @@ private slots:
         }
     }
 
-    // Moves to photographs need photographs on show.
-    void movesToPhotographsWithoutPhotographs()
+    // Moves to a photograph by id or by geographic position put the camera
+    // on the photograph's own; ids outside the collection move nothing.
+    void movesToPhotographs()
     {
         scene_renderer renderer;
         renderer.init(SceneView::width, SceneView::height, nullptr);
         renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
-        const korm::Shotf start = renderer.cameraController()->current();
-        renderer.go_to(QStringLiteral("8.0003 39"));
+        QKeyEvent immediateMoves(QEvent::KeyRelease, Qt::Key_I, Qt::NoModifier);
+        renderer.keyRelease(&immediateMoves);
+        const ImageCollectionRenderer *photos = renderer.activeRenderer();
+        QVERIFY(photos);
+
         renderer.go_to_id(2);
-        QKeyEvent f10(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
-        renderer.keyRelease(&f10);
-        renderer.updateCamera();
+        QVERIFY(renderer.cameraController()->current() == photos->shot(2));
+        for (int outside : {-1, 3}) {
+            renderer.go_to_id(outside);
+            QVERIFY(renderer.cameraController()->current() == photos->shot(2));
+        }
+        // One second of longitude east of photo 0 is photo 1.
+        renderer.go_to(QStringLiteral("8.0003 39"));
+        QVERIFY(renderer.cameraController()->current() == photos->shot(1));
         QCOMPARE(renderer.viewState(), 0);
-        QVERIFY(renderer.cameraController()->current() == start);
-        QCOMPARE(renderer.imageTimeText(), QStringLiteral("TORVEX Viewer started"));
     }
 
 private:

@@ -30,6 +30,8 @@ public:
     int imageCount() const { return int(m_images.size()); }
     const QString &imagePath(int id) const { return m_images.at(m_idToPosition.at(id)); }
     const QString &thumbnailPath(int id) const { return m_thumbnails.at(m_idToPosition.at(id)); }
+    const QString &imageAt(int position) const { return m_images.at(position); }
+    const QString &thumbnailAt(int position) const { return m_thumbnails.at(position); }
 
     // Photo texts by position. Projects carry none, so a missing entry reads as empty.
     QString latitude(int i) const { return m_latitudes.value(i); }

@@ -1,6 +1,5 @@
 #include "PhotoGeoSearch.h"
 
-#include <dataset/ImageCollection.h>
 #include <dataset/PhotoMetadata.h>
 #include <korm/NumberText.h>
 
@@ -24,14 +23,13 @@ LongLat parseLongLat(const QString &text)
     return {korm::toReal(parts[0]), korm::toReal(parts[1])};
 }
 
-int nearestPhotoByLongLat(const ImageCollection &photos, const LongLat &target, int start)
+int nearestPhotoByLongLat(const QVector<PhotoInfo> &photos, const LongLat &target, int start)
 {
     int nearest = start;
     double best = 360.0;
-    // Every text list has one entry per photograph, or none at all (projects).
-    for (int i = 0; i < photos.times().size(); ++i) {
-        const double dx = target.longitude - degrees(photos.longitude(i));
-        const double dy = target.latitude - degrees(photos.latitude(i));
+    for (int i = 0; i < photos.size(); ++i) {
+        const double dx = target.longitude - degrees(photos[i].longitude);
+        const double dy = target.latitude - degrees(photos[i].latitude);
         const double d = std::sqrt(dx * dx + dy * dy);
         if (d < best) {
             best = d;

@@ -1,9 +1,10 @@
 #pragma once
 // Finding the photograph taken nearest to a geographic position given as
 // "longitude latitude" in decimal degrees (the host's GO_TO_GEO_POSITION).
-#include <QString>
+#include <photos/PhotoInfo.h>
 
-class ImageCollection;
+#include <QString>
+#include <QVector>
 
 struct LongLat {
     double longitude = 0;
@@ -17,4 +18,4 @@ LongLat parseLongLat(const QString &text);
 // The photograph with texts whose position is nearest to `target`, in degrees
 // on the plane of longitude and latitude; `start` when none is nearer than 360
 // degrees. Ties keep the lower index.
-int nearestPhotoByLongLat(const ImageCollection &photos, const LongLat &target, int start);
+int nearestPhotoByLongLat(const QVector<PhotoInfo> &photos, const LongLat &target, int start);

@@ -12,15 +12,21 @@
 #include <dataset/lumifoldIndexRead.h>
 #include <models/PolyModel3D.h>
 #include <models/TessaryModel3D.h>
+#include <photos/ImageCollectionRenderer.h>
+#include <photos/ImageToken.h>
+#include <photos/OutlineList.h>
+#include <photos/PCController.h>
 #include <shell/GlobalOptions.h>
 #include <wrap/io_trimesh/Box3f.h>
 
 #include <GL/glu.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -74,6 +80,13 @@ scene_renderer::scene_renderer()
 
 scene_renderer::~scene_renderer()
 {
+    // The view or the application normally ended the photo pipeline already.
+    // Without an application its contexts can no longer be destroyed, and the
+    // process is ending: they are left to it.
+    if (QCoreApplication::instance())
+        releasePhotoPipeline();
+    else
+        (void)m_cacheController.release();
     delete m_timeFilter;
     delete m_cameraController;
     delete m_model;
@@ -87,6 +100,18 @@ void scene_renderer::init(int width, int height, QOpenGLWidget *widget)
     glWidget = widget;
     m_nearPlane = 0;
     m_farPlane = 0;
+    // Photo textures live in contexts that share with the view's, and the
+    // workers hold reads open: all of it ends while the application still runs.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &scene_renderer::releasePhotoPipeline,
+                Qt::UniqueConnection);
+    // Its contexts share with the view's: the pipeline goes with the view.
+    if (widget)
+        connect(widget, &QObject::destroyed, this, [this, widget] {
+            releasePhotoPipeline();
+            if (glWidget == widget)
+                glWidget = nullptr;
+        });
 }
 
 void scene_renderer::resize(int width, int height)
@@ -179,7 +204,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     GlobalOptions::sceneBackgroundVertices.clear();
     emit set_progress_bar(25);
 
-    createBarsAndRenderers();
+    createBarsAndRenderers(reader);
     emit set_progress_bar(30);
 
     if (load3dModel)
@@ -191,8 +216,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     m_cameraController = nullptr;
     emit set_progress_bar(50);
 
-    fillCollections();
-    m_activeCollection = firstActiveCollection(reader);
+    fillCollections(reader);
     emit set_progress_bar(60);
 
     loadMinimap();
@@ -200,11 +224,11 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
 
     m_cameraController = new touch_camera_controller(destination, cameraStep, false);
     m_viewState = 0;
-    m_sceneExtent = extentOfBar(reader, m_activeCollection);
+    m_sceneExtent = activeExtent();
     emit set_progress_bar(75);
 
     emit currCameraChanged(m_cameraController->current());
-    makeNearestPhotoCurrent();
+    activateNearestPhoto();
     preparePhotoRenderers();
     emit set_progress_bar(80);
 
@@ -215,7 +239,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     buildNeighbours();
     emit set_progress_bar(90);
 
-    buildTimeFilter(reader);
+    buildTimeFilter();
     timeVisibility.clear();
     m_timeFilterActive = false;
     emit restore_time_filter_slider(noTimeFilter);
@@ -259,41 +283,29 @@ void scene_renderer::prepare_background()
 {
 }
 
-int scene_renderer::firstActiveCollection(const lumifoldIndexRead &index)
-{
-    int active = -1;
-    for (const ImageCollection &collection : index.collections) {
-        if (collection.thumbnailBarPosition() == 0)
-            return 0;
-        active = 1;
-    }
-    return active;
-}
-
-float scene_renderer::extentOfBar(const lumifoldIndexRead &index, int bar)
+float scene_renderer::activeExtent() const
 {
     korm::Box3f box;
-    for (const ImageCollection &collection : index.collections) {
-        if (collection.thumbnailBarPosition() != bar)
-            continue;
-        for (int i = 0; i < collection.shotCount(); ++i)
-            box.add(collection.shot(i).viewpoint);
-    }
+    if (const ImageCollectionRenderer *renderer = activeRenderer())
+        for (const korm::Shotf &shot : renderer->shots())
+            box.add(shot.viewpoint);
     return diagonal(box);
 }
 
-// The description's collection numbered like the active bar gives the texts
-// and the dates; a dataset without one shows no texts and no time filter.
-void scene_renderer::buildTimeFilter(const lumifoldIndexRead &index)
+// The dates of the active renderer's photographs, whichever collections of
+// its bar they come from.
+void scene_renderer::buildTimeFilter()
 {
     delete m_timeFilter;
     m_timeFilter = nullptr;
-    photoTexts = ImageCollection();
     m_collectionTimeText.clear();
-    if (m_activeCollection < 0 || m_activeCollection >= index.collectionCount())
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
         return;
-    photoTexts = index.collection(m_activeCollection);
-    m_timeFilter = new TimeFilter(photoTexts.times(), photoTexts.imageCount(), timeFilterSteps);
+    QStringList times;
+    for (const PhotoInfo &info : renderer->photoInfos())
+        times.append(info.time);
+    m_timeFilter = new TimeFilter(times, renderer->photoCount(), timeFilterSteps);
     m_collectionTimeText = currentFilterDate();
 }
 
@@ -303,57 +315,274 @@ QString scene_renderer::currentFilterDate() const
 }
 
 // ---- Photo parts ----------------------------------------------------------
-// The cache controller, thumbnail bars, collection renderers, minimap and
-// navigation slider come with the photo pipeline; until then there are no
-// photographs to show and these steps have nothing to do.
 
-void scene_renderer::stopPhotoCaches() {}
-void scene_renderer::deleteBarsAndRenderers() {}
-void scene_renderer::createCacheController() {}
-void scene_renderer::createBarsAndRenderers() {}
-void scene_renderer::fillCollections() {}
+ImageCollectionRenderer *scene_renderer::activeRenderer() const
+{
+    return m_activeCollection == 0 || m_activeCollection == 1 ? collectionRenderers[m_activeCollection].get() : nullptr;
+}
+
+int scene_renderer::currentPhoto() const
+{
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    return renderer ? renderer->current() : -1;
+}
+
+void scene_renderer::stopPhotoCaches()
+{
+    if (m_cacheController)
+        m_cacheController->stopAndFlush();
+}
+
+void scene_renderer::releasePhotoPipeline()
+{
+    m_cacheController.reset();
+}
+
+// The controller goes first: it refers to the renderers' tokens.
+void scene_renderer::deleteBarsAndRenderers()
+{
+    m_cacheController.reset();
+    for (auto &renderer : collectionRenderers)
+        renderer.reset();
+    nearList.clear();
+    neighbours.clear();
+}
+
+void scene_renderer::createCacheController()
+{
+    m_cacheController = std::make_unique<PCController>();
+    m_cacheController->init(GlobalOptions::ramUsageMB, GlobalOptions::gpuUsageMB, glWidget);
+}
+
+void scene_renderer::createBarsAndRenderers(const lumifoldIndexRead &index)
+{
+    for (const ImageCollection &collection : index.collections) {
+        const int bar = collection.thumbnailBarPosition();
+        if (!collectionRenderers[bar])
+            collectionRenderers[bar] = std::make_unique<ImageCollectionRenderer>();
+    }
+}
+
+// Photographs of the bottom group first, then those of the top group: the
+// cache controller numbers them in that order.
+void scene_renderer::fillCollections(const lumifoldIndexRead &index)
+{
+    for (int bar = 0; bar < 2; ++bar) {
+        ImageCollectionRenderer *renderer = collectionRenderers[bar].get();
+        if (!renderer)
+            continue;
+        for (const ImageCollection &collection : index.collections)
+            if (collection.thumbnailBarPosition() == bar)
+                addPhotos(*renderer, collection);
+    }
+    ImageCollectionRenderer *bottom = collectionRenderers[0].get();
+    ImageCollectionRenderer *top = collectionRenderers[1].get();
+    if (bottom && top) {
+        top->link(bottom);
+        bottom->link(top);
+        m_cacheController->setCollectionBOffset(bottom->photoCount());
+    }
+    for (int bar = 0; bar < 2; ++bar)
+        if (collectionRenderers[bar])
+            connectCollection(bar);
+    m_activeCollection = bottom ? 0 : (top ? 1 : -1);
+}
+
+// Each photograph keeps its own image, thumbnail, sem and texts: they are
+// found at the position of its shot element, which shots that cannot be
+// projected leave behind.
+void scene_renderer::addPhotos(ImageCollectionRenderer &renderer, const ImageCollection &collection)
+{
+    const std::array<float, 4> &color = collection.shotColor();
+    renderer.setFrameletsScale(collection.frameletsScale());
+    renderer.setShotColor(color[0], color[1], color[2], color[3]);
+    const float reliability = collection.projectionReliability();
+    renderer.setProjectionReliability(reliability > 0.01f ? reliability : 0.5f);
+    for (int i = 0; i < collection.shotCount(); ++i) {
+        const int at = collection.shotPosition(i);
+        renderer.addPhoto(collection.imageAt(at), collection.thumbnailAt(at), collection.shot(i), collection.depth(i),
+                          collection.sem(at),
+                          {collection.time(at), collection.longitude(at), collection.latitude(at), collection.altitude(at)});
+        const int photo = renderer.photoCount() - 1;
+        ImageToken *thumbnail = renderer.thumbnailToken(photo);
+        ImageToken *image = renderer.imageToken(photo);
+        // A texture that arrives while the view rests is shown at once.
+        connect(thumbnail, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
+        connect(image, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
+        m_cacheController->addPhoto(thumbnail, image);
+    }
+}
+
+void scene_renderer::connectCollection(int bar)
+{
+    ImageCollectionRenderer *renderer = collectionRenderers[bar].get();
+    PCController *cache = m_cacheController.get();
+    connect(renderer, &ImageCollectionRenderer::activeChanged, cache,
+            bar == 0 ? &PCController::forceVisibleHiRes_A : &PCController::forceVisibleHiRes_B);
+    connect(this, &scene_renderer::currCameraChanged, renderer,
+            qOverload<korm::Shotf>(&ImageCollectionRenderer::setCurrent));
+}
+
+// The renderers have made the photograph nearest to the camera current; the
+// active one becomes the chosen photograph, and the camera moves onto it.
+void scene_renderer::activateNearestPhoto()
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
+        return;
+    renderer->setActive(renderer->current());
+    set_destination_camera(renderer->active());
+}
+
+void scene_renderer::preparePhotoRenderers()
+{
+    if (ImageCollectionRenderer *renderer = activeRenderer())
+        emit renderer->previewRequested(false);
+    if (glWidget && glWidget->context()) {
+        glWidget->makeCurrent();
+        OutlineList::ensure();
+    }
+}
+
+void scene_renderer::buildNeighbours()
+{
+    neighbours.clear();
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
+        return;
+    std::vector<int> sems(std::size_t(renderer->photoCount()));
+    for (int i = 0; i < renderer->photoCount(); ++i)
+        sems[std::size_t(i)] = renderer->sem(i);
+    neighbours = PhotoNeighbours::build(renderer->shots(), sems);
+}
+
+void scene_renderer::printCurrentPhotoTexts()
+{
+    const int current = currentPhoto();
+    print_image_time(current);
+    print_gps_data(current);
+}
+
 void scene_renderer::loadMinimap() {}
-void scene_renderer::makeNearestPhotoCurrent() {}
-void scene_renderer::preparePhotoRenderers() {}
 void scene_renderer::showMinimapAndSlider() {}
-void scene_renderer::buildNeighbours() {}
-void scene_renderer::printCurrentPhotoTexts() {}
-void scene_renderer::drawPhotos() {}
-void scene_renderer::drawPhotoView() {}
-int scene_renderer::currentPhoto() const { return -1; }
-bool scene_renderer::photoCachesBusy() { return false; }
-// Moves to a photograph take its camera from the collection renderer.
-void scene_renderer::go_to_id(int) {}
-void scene_renderer::set_destination_camera(int) {}
-
-void scene_renderer::setRAMcapacity(int) {}
-void scene_renderer::setGPUcapacity(int) {}
 void scene_renderer::updateBarsAnimating() {}
 void scene_renderer::drawThumbnailBars() {}
 void scene_renderer::drawMinimap() {}
 void scene_renderer::drawNavigationSlider() {}
 
+void scene_renderer::drawPhotos()
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
+        return;
+    const int current = renderer->current();
+    if (m_showNearImages) {
+        const std::size_t n = nearList.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const float alpha = float(i) / float(n) * 0.7f;
+            if (alpha > 0.4f && nearList[i] != current)
+                renderer->drawPhotoInScene(nearList[i], alpha, false);
+        }
+    }
+    renderer->drawPhotoInScene(renderer->highlighted(), 0.7f, false);
+    renderer->drawPhotoInScene(current, 1.0f, false);
+    if (m_showNearFrames)
+        buildNearList(true, false);
+}
+
+void scene_renderer::drawPhotoView()
+{
+    if (ImageCollectionRenderer *renderer = activeRenderer())
+        renderer->drawPhotoFlat(renderer->current(), panX, panY, m_viewState == 3 ? 4.0f : 2.0f);
+}
+
+// Farthest first, the current photograph last; of two at the same distance
+// the larger id comes first.
+void scene_renderer::buildNearList(bool drawFrames, bool pick)
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    nearList.clear();
+    if (!renderer)
+        return;
+    const int n = renderer->photoCount();
+    const int current = renderer->current();
+    nearList.resize(std::size_t(n));
+    for (int id = 0; id < n; ++id)
+        nearList[std::size_t(id)] = id;
+    std::sort(nearList.begin(), nearList.end(), [current](int a, int b) {
+        const int da = std::abs(a - current), db = std::abs(b - current);
+        return da > db || (da == db && a > b);
+    });
+    if (m_filterByRange)
+        nearList.erase(nearList.begin(), nearList.begin() + std::ptrdiff_t(n / 1.5));
+    renderer->drawOutlines(nearList, drawFrames, pick, m_filterByRange);
+}
+
+void scene_renderer::set_destination_camera(int id)
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (m_viewState != 0 || !renderer)
+        return;
+    const int photo = id == -1 || id == -2 ? renderer->current() : id;
+    if (photo < 0 || photo >= renderer->photoCount())
+        return;
+    destination = renderer->shot(photo);
+    renderer->setActive(id);
+    m_viewState = 1;
+}
+
+void scene_renderer::go_to_id(int idx)
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer || !m_cameraController || idx < 0 || idx >= renderer->photoCount())
+        return;
+    destination = renderer->shot(idx);
+    if (m_animatedMoves)
+        m_cameraController->animateTo(destination, m_sceneExtent);
+    else
+        m_cameraController->set(destination);
+    printCurrentPhotoTexts();
+    m_viewState = 0;
+}
+
+void scene_renderer::setRAMcapacity(int sizeMB)
+{
+    if (m_cacheController)
+        m_cacheController->setRamCapacity(sizeMB);
+}
+
+void scene_renderer::setGPUcapacity(int sizeMB)
+{
+    if (m_cacheController)
+        m_cacheController->setGpuCapacity(sizeMB);
+}
+
 // ---- Navigation requests --------------------------------------------------
 
+// Ids outside the photographs (a negative one as well) leave the texts alone.
 void scene_renderer::print_image_time(int id)
 {
-    if (id < photoTexts.times().size())
-        m_imageTimeText = u' ' + photoTexts.time(id);
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (renderer && id >= 0 && id < renderer->photoCount())
+        m_imageTimeText = u' ' + renderer->photoInfo(id).time;
 }
 
 void scene_renderer::print_gps_data(int id)
 {
-    if (id < photoTexts.times().size())
-        m_gpsText = QStringLiteral(" Long: ") + photoTexts.longitude(id) + QStringLiteral(" Lat: ") +
-                    photoTexts.latitude(id) + QStringLiteral(" Alt: ") + photoTexts.altitude(id);
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer || id < 0 || id >= renderer->photoCount())
+        return;
+    const PhotoInfo &info = renderer->photoInfo(id);
+    m_gpsText = QStringLiteral(" Long: ") + info.longitude + QStringLiteral(" Lat: ") + info.latitude +
+                QStringLiteral(" Alt: ") + info.altitude;
 }
 
 void scene_renderer::go_to(QString dec_long_lat)
 {
-    const int current = currentPhoto();
-    if (current < 0)
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer || renderer->current() < 0)
         return;
-    go_to_id(nearestPhotoByLongLat(photoTexts, parseLongLat(dec_long_lat), current));
+    go_to_id(nearestPhotoByLongLat(renderer->photoInfos(), parseLongLat(dec_long_lat), renderer->current()));
 }
 
 void scene_renderer::set_time_filter_steps(int st)
@@ -426,6 +655,8 @@ void scene_renderer::updateCamera()
 
 void scene_renderer::drawScene()
 {
+    if (ImageCollectionRenderer *renderer = activeRenderer())
+        renderer->setFilter(m_timeFilterActive, timeVisibility);
     m_fieldOfView = drawnFieldOfView;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (m_viewState == 0) {
@@ -449,15 +680,22 @@ void scene_renderer::drawScene()
 
 float scene_renderer::largestSceneSide()
 {
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (renderer && !renderer->bounds().isEmpty() && largestSide(renderer->bounds()) > 0)
+        return largestSide(renderer->bounds());
     korm::Box3f box;
+    if (renderer)
+        for (const korm::Shotf &shot : renderer->shots())
+            box.add(shot.viewpoint);
     if (m_model && m_modelLoaded && m_model->radius() > 0) {
         const korm::Point3f c = m_model->center();
         const float r = m_model->radius();
         box.add(korm::Point3f(c.x - r, c.y - r, c.z - r));
         box.add(korm::Point3f(c.x + r, c.y + r, c.z + r));
     }
-    // Nothing to hold yet (no model, or a header still on its way): a unit box.
-    return box.isEmpty() ? 1.0f : largestSide(box);
+    // Nothing to hold yet (no model, or a header still on its way, and at
+    // most one camera): a unit box.
+    return box.isEmpty() || !(largestSide(box) > 0) ? 1.0f : largestSide(box);
 }
 
 void scene_renderer::setProjection()
@@ -487,9 +725,26 @@ void scene_renderer::setModelview() const
     glTranslatef(-camera.viewpoint.x, -camera.viewpoint.y, -camera.viewpoint.z);
 }
 
+// Every call asks the photo caches whether they are idle, which closes their
+// gates: workers that found nothing to do then sleep instead of polling.
 bool scene_renderer::needsRepaint()
 {
-    return photoCachesBusy() || modelStreaming();
+    const bool photosArriving = m_cacheController && !m_cacheController->isIdle();
+    reportPhotoProgress();
+    const bool streaming = modelStreaming();
+    return photosArriving || barsAnimating || streaming;
+}
+
+// 100 once the current photograph's full image is on the graphics card and
+// nothing else is loading, 96 before.
+void scene_renderer::reportPhotoProgress()
+{
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    if (!m_cacheController || !renderer)
+        return;
+    const int current = renderer->current();
+    const bool sharp = current >= 0 && current < renderer->photoCount() && renderer->imageToken(current)->isOnGpu();
+    emit set_progress_bar(sharp && m_cacheController->isIdle() ? 100 : 96);
 }
 
 // Patches still on their way to the GPU show only in later frames. A view

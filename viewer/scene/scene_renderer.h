@@ -3,7 +3,8 @@
 // time filter and the navigation camera, loads a dataset from a path or URL,
 // draws each frame in a fixed order, turns input on the scene into camera
 // moves and keeps the information texts printed over the view. GUI thread only.
-#include <dataset/ImageCollection.h>
+#include "PhotoNeighbours.h"
+
 #include <korm/Shot.h>
 #include <photos/ShotMetaType.h>
 
@@ -15,8 +16,11 @@
 #include <memory>
 #include <vector>
 
+class ImageCollection;
+class ImageCollectionRenderer;
 class MDataSource;
 class Model3D;
+class PCController;
 class QKeyEvent;
 class QMouseEvent;
 class QOpenGLWidget;
@@ -93,6 +97,12 @@ public:
     bool showNearFrames() const { return m_showNearFrames; }
     // A frame of finer detail is due once the view has been still a moment.
     bool refinePending() const { return refineTimer.isActive(); }
+    PCController *cacheController() const { return m_cacheController.get(); }
+    // The renderer of the bottom (0) or top (1) collection; null when none.
+    ImageCollectionRenderer *collectionRenderer(int bar) const { return collectionRenderers[bar].get(); }
+    // The renderer navigation uses; null without photographs.
+    ImageCollectionRenderer *activeRenderer() const;
+    const std::vector<PhotoNeighbours::Record> &neighbourTable() const { return neighbours; }
 
 public slots:
     void setRAMcapacity(int sizeMB);
@@ -132,40 +142,43 @@ private:
     void loadModel(const QString &path);
     void clearPendingInput();
 
-    // Steps that belong to the photo parts (cache controller, thumbnail bars,
-    // collection renderers, minimap, navigation slider): they do nothing
-    // until those parts exist.
+    // The photo steps of a load, in their order.
     void stopPhotoCaches();
     void deleteBarsAndRenderers();
     void createCacheController();
-    void createBarsAndRenderers();
-    void fillCollections();
+    void createBarsAndRenderers(const lumifoldIndexRead &index);
+    void fillCollections(const lumifoldIndexRead &index);
+    void addPhotos(ImageCollectionRenderer &renderer, const ImageCollection &collection);
+    void connectCollection(int bar);
     void loadMinimap();
-    void makeNearestPhotoCurrent();
+    void activateNearestPhoto();
     void preparePhotoRenderers();
     void showMinimapAndSlider();
     void buildNeighbours();
     void printCurrentPhotoTexts();
     void drawPhotos();
     void drawPhotoView();
+    // Fills nearList by distance from the current photograph and draws the
+    // frames of the listed photographs, in picking colours when `pick`.
+    void buildNearList(bool drawFrames, bool pick);
     // The active renderer's current photograph; -1 while none is shown.
     int currentPhoto() const;
-    // The photo caches still loading or a thumbnail bar still moving.
-    bool photoCachesBusy();
+    // Shows the progress of the current photograph's full image.
+    void reportPhotoProgress();
+    // The cache controller goes before the application's windows and contexts.
+    void releasePhotoPipeline();
     // The Tessary model's patches still on their way, or its cut due to refine now;
     // a refinement due later sets refineTimer.
     bool modelStreaming();
 
-    // Which bar navigation starts on: the bottom one when a collection sits
-    // there, else the top one; -1 without collections.
-    static int firstActiveCollection(const lumifoldIndexRead &index);
-    // Diagonal of the box around the viewpoints of the collections on `bar`.
-    static float extentOfBar(const lumifoldIndexRead &index, int bar);
-    void buildTimeFilter(const lumifoldIndexRead &index);
+    // Diagonal of the box around the active renderer's viewpoints.
+    float activeExtent() const;
+    void buildTimeFilter();
     QString currentFilterDate() const;
 
-    // The box the projection must hold: that of the active collection's
-    // cameras once renderers exist, meanwhile the model's bounds.
+    // The box the projection must hold: the active renderer's bounds (the
+    // other group's cameras) when both groups exist, else its own cameras
+    // together with the model.
     float largestSceneSide();
     void setProjection();
     void setModelview() const;
@@ -176,7 +189,9 @@ private:
     float m_farPlane = 0;
     QOpenGLWidget *glWidget = nullptr;
     MDataSource *source = nullptr;
+    std::unique_ptr<PCController> m_cacheController;
     Model3D *m_model = nullptr;
+    std::array<std::unique_ptr<ImageCollectionRenderer>, 2> collectionRenderers;
     int m_activeCollection = 0;
     int m_inputTarget = 0;
     int m_lastMouseX = 0;
@@ -211,10 +226,10 @@ private:
     bool m_timeFilterActive = false;
     int m_viewState = 0;
     QString datasetPath;
+    std::vector<int> nearList;
+    std::vector<PhotoNeighbours::Record> neighbours;
     TimeFilter *m_timeFilter = nullptr;
     std::vector<int> timeVisibility;
-    // Time and position texts of the active collection's photographs.
-    ImageCollection photoTexts;
     // Asks for the frame that refines a still view; single-shot.
     QTimer refineTimer;
 };
