@@ -148,6 +148,20 @@ bool quietsDown()
     return false;
 }
 
+// Counts the paints a widget receives while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 QRgb backgroundColour()
 {
     const auto &c = GlobalOptions::backgroundColor;
@@ -284,6 +298,11 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
 
     const QString unlike = unlikeTheStartView(drawn, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+
+    // Settled with every photograph loaded, the view draws nothing more.
+    PaintCounter paints(view);
+    QTest::qWait(1000);
+    QCOMPARE(paints.count, 0);
 }
 
 void tst_ViewerFrame::detailComesBackOnceTheViewRests_data()

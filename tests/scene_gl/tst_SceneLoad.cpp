@@ -8,6 +8,8 @@
 #include <dataset/TimeFilter.h>
 #include <models/Model3D.h>
 #include <photos/ImageCollectionRenderer.h>
+#include <photos/ImageToken.h>
+#include <photos/PCController.h>
 #include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 
@@ -228,6 +230,58 @@ private slots:
 
         const QImage frame = view.frame();
         QCOMPARE(frame.pixelColor(SceneView::width / 2, SceneView::height / 2), red);
+    }
+
+    // Photographs keep their own image, thumbnail, sem, texts and camera
+    // whichever bar their collection is on and whichever shots before them
+    // cannot be projected.
+    void photographsKeepTheirOwnParts()
+    {
+        QByteArray top = SceneDataset::collection(true, threeDays);
+        top.replace(R"(thumbnail="./t1.jpg" projectable="true")", R"(thumbnail="./t1.jpg" projectable="false")");
+        const QStringList twoDays = threeDays.mid(0, 2);
+        scene_renderer renderer;
+        renderer.open(writeIndex("set.qdx", top + SceneDataset::collection(false, twoDays)));
+        QCOMPARE(renderer.activeCollection(), 0);
+        const ImageCollectionRenderer *topPhotos = renderer.collectionRenderer(1);
+        QVERIFY(topPhotos);
+        QCOMPARE(topPhotos->photoCount(), 2);
+        QVERIFY(topPhotos->imageToken(1)->source().endsWith(QLatin1String("/p2.jpg")));
+        QVERIFY(topPhotos->thumbnailToken(1)->source().endsWith(QLatin1String("/t2.jpg")));
+        QCOMPARE(topPhotos->sem(1), 2);
+        QCOMPARE(topPhotos->photoInfo(1).time, threeDays[2]);
+        QCOMPARE(topPhotos->photoInfo(1).altitude, QStringLiteral("2.0 m"));
+        QCOMPARE(topPhotos->shot(1).viewpoint, korm::Point3f(2, 0, 10));
+        QCOMPARE(renderer.collectionRenderer(0)->photoCount(), 2);
+        QCOMPARE(int(renderer.neighbourTable().size()), 2);
+        QCOMPARE(renderer.cacheController()->photoCount(), 4);
+    }
+
+    // The far plane holds the other group's cameras when there are two groups,
+    // else the active group's cameras and the model; never at or before the
+    // near plane, also for a single camera and no model.
+    void farPlane_data()
+    {
+        QTest::addColumn<QByteArray>("collections");
+        QTest::addColumn<float>("far");
+        const QStringList fiveDays = threeDays + QStringList{threeDays[0], threeDays[1]};
+        QTest::newRow("one group") << SceneDataset::collection(false, threeDays) << 8.f;
+        QTest::newRow("one camera") << SceneDataset::collection(false, threeDays.mid(0, 1)) << 4.f;
+        QTest::newRow("two groups") << SceneDataset::collection(false, threeDays) + SceneDataset::collection(true, fiveDays)
+                                    << 16.f;
+    }
+    void farPlane()
+    {
+        QFETCH(QByteArray, collections);
+        QFETCH(float, far);
+        scene_renderer renderer;
+        SceneView view(renderer);
+        const QString path = folder.filePath("far.qdx");
+        QVERIFY(TestFiles::writeFile(path, SceneDataset::index(QStringLiteral("multi_model"), 5, collections)));
+        renderer.open(path);
+        view.frame();
+        QCOMPARE(renderer.farPlane(), far);
+        QVERIFY(renderer.nearPlane() > 0 && renderer.nearPlane() < renderer.farPlane());
     }
 
     void informationTexts()
