@@ -45,11 +45,19 @@ qint64 ImageGpu::unload(BaseToken *token)
     };
     // Flush unloads on the controlling thread, whose own context is given back.
     // A level without a context has uploaded nothing.
-    if (QThread::currentThread() != this)
+    if (context.isCurrent())
+        drop();
+    else if (QThread::currentThread() != this)
         context.runCurrent(drop);
     else if (context.makeCurrent())
         drop();
     return token->byteSize();
+}
+
+void ImageGpu::runWithContext(const std::function<void()> &work)
+{
+    if (!context.runCurrent(work))
+        work();
 }
 
 void ImageGpu::onStop()

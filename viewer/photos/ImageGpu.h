@@ -6,6 +6,8 @@
 #include "ImageCache.h"
 #include "SharedGlContext.h"
 
+#include <functional>
+
 class QOpenGLWidget;
 
 class ImageGpu : public ImageCache {
@@ -17,6 +19,10 @@ public:
     // worker. False when no context sharing with shareWidget's can be made;
     // nothing is uploaded then.
     bool createContext(QOpenGLWidget *shareWidget);
+    // Controlling thread, worker stopped: runs work (a flush) with the context
+    // made current once for all its deletions, rather than once per texture,
+    // then gives the thread back the context it had.
+    void runWithContext(const std::function<void()> &work);
 
 protected:
     Outcome loadLevel(BaseToken *token) override;

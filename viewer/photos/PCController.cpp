@@ -95,7 +95,7 @@ void PCController::stopAndFlush()
         return;
     // Stopping resumes a paused chain first, so that its workers can leave.
     chain->stop();
-    chain->flush();
+    gpu->runWithContext([this] { chain->flush(); });
 }
 
 void PCController::forceVisibleHiRes_A(int id)

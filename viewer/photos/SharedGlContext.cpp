@@ -45,6 +45,11 @@ void SharedGlContext::doneCurrent()
         context->doneCurrent();
 }
 
+bool SharedGlContext::isCurrent() const
+{
+    return context && QOpenGLContext::currentContext() == context.get();
+}
+
 bool SharedGlContext::runCurrent(const std::function<void()> &work)
 {
     QOpenGLContext *previous = QOpenGLContext::currentContext();

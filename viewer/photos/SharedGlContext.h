@@ -22,6 +22,8 @@ public:
     // (no display, or a widget without a context yet); it stays invalid then.
     bool create(QOpenGLWidget *shareWidget);
     bool isValid() const { return context != nullptr; }
+    // Current on the calling thread.
+    bool isCurrent() const;
 
     // On the thread that owns the context; false when it is invalid.
     bool makeCurrent();
