@@ -304,7 +304,7 @@ int main(int argc, char **argv)
     }
     const qint64 afterOpen = residentBytes();
 
-    const Streaming streaming = stream(view, renderer, *photos);
+    Streaming streaming = stream(view, renderer, *photos);
     const qint64 afterStreaming = residentBytes();
 
     std::vector<double> idle;
@@ -312,7 +312,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < idleFrames; ++i)
         idle.push_back(frame(view));
 
-    std::vector<double> busy = streaming.frames;
+    std::vector<double> &busy = streaming.frames;
     std::sort(busy.begin(), busy.end());
     std::sort(idle.begin(), idle.end());
     const double idleMedian = quantile(idle, 0.5);
@@ -334,6 +334,8 @@ int main(int argc, char **argv)
                 targetRatio);
     std::printf("resident memory: before open %.1f MB, after open %.1f MB, after streaming %.1f MB\n",
                 megabytes(beforeOpen), megabytes(afterOpen), megabytes(afterStreaming));
-    std::printf("resident bytes per photograph without pictures: %.0f\n", double(afterOpen - beforeOpen) / photoCount);
+    // The model, the time filter and the rest of a load count here as well.
+    std::printf("resident bytes per photograph without pictures (the load's fixed cost included): %.0f\n",
+                double(afterOpen - beforeOpen) / photoCount);
     return 0;
 }
