@@ -537,6 +537,11 @@ void scene_renderer::go_to_id(int idx)
     if (!renderer || !m_cameraController || idx < 0 || idx >= renderer->photoCount())
         return;
     destination = renderer->shot(idx);
+    moveToDestination();
+}
+
+void scene_renderer::moveToDestination()
+{
     if (m_animatedMoves)
         m_cameraController->animateTo(destination, m_sceneExtent);
     else
@@ -640,12 +645,7 @@ void scene_renderer::updateCamera()
         emit currCameraChanged(m_cameraController->current());
         break;
     case 1:
-        if (m_animatedMoves)
-            m_cameraController->animateTo(destination, m_sceneExtent);
-        else
-            m_cameraController->set(destination);
-        printCurrentPhotoTexts();
-        m_viewState = 0;
+        moveToDestination();
         break;
     default:
         // The photo views are entered through the collection renderer.

@@ -158,6 +158,8 @@ private:
     void printCurrentPhotoTexts();
     void drawPhotos();
     void drawPhotoView();
+    // Moves the camera to `destination`, animated or at once, and shows its texts.
+    void moveToDestination();
     // Fills nearList by distance from the current photograph and draws the
     // frames of the listed photographs, in picking colours when `pick`.
     void buildNearList(bool drawFrames, bool pick);
