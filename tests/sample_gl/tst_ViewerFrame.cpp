@@ -299,8 +299,17 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     const QString unlike = unlikeTheStartView(drawn, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 
-    // Settled with every photograph loaded, the view draws nothing more.
+    // Settled with every photograph loaded, the view draws nothing more. The
+    // frame that the last busy one asked for may still come first.
     PaintCounter paints(view);
+    const QDeadlineTimer deadline(10000);
+    int seen = -1;
+    while (seen != paints.count && !deadline.hasExpired()) {
+        seen = paints.count;
+        QTest::qWait(200);
+    }
+    QCOMPARE(paints.count, seen);
+    paints.count = 0;
     QTest::qWait(1000);
     QCOMPARE(paints.count, 0);
 }
