@@ -37,6 +37,8 @@ public:
     void setFrameletsScale(float scale);
     void setProjectionReliability(float reliability);
 
+    // A photo of this group: 0 <= index < photoCount().
+    bool contains(int index) const { return index >= 0 && index < photoCount(); }
     // Accessors of one photo take 0 <= i < photoCount().
     int photoCount() const { return int(imageTokens.size()); }
     ImageToken *imageToken(int i) const { return imageTokens.at(i); }
@@ -96,7 +98,6 @@ private slots:
     void setCurrentFromIC(int otherId);
 
 private:
-    bool contains(int index) const { return index >= 0 && index < photoCount(); }
     // Announces the newly active photo here and to the linked group.
     void announceActive();
     void rebuildFilterMask();

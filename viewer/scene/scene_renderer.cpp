@@ -524,7 +524,7 @@ void scene_renderer::set_destination_camera(int id)
     if (m_viewState != 0 || !renderer)
         return;
     const int photo = id == -1 || id == -2 ? renderer->current() : id;
-    if (photo < 0 || photo >= renderer->photoCount())
+    if (!renderer->contains(photo))
         return;
     destination = renderer->shot(photo);
     renderer->setActive(id);
@@ -534,7 +534,7 @@ void scene_renderer::set_destination_camera(int id)
 void scene_renderer::go_to_id(int idx)
 {
     ImageCollectionRenderer *renderer = activeRenderer();
-    if (!renderer || !m_cameraController || idx < 0 || idx >= renderer->photoCount())
+    if (!renderer || !m_cameraController || !renderer->contains(idx))
         return;
     destination = renderer->shot(idx);
     moveToDestination();
@@ -568,14 +568,14 @@ void scene_renderer::setGPUcapacity(int sizeMB)
 void scene_renderer::print_image_time(int id)
 {
     const ImageCollectionRenderer *renderer = activeRenderer();
-    if (renderer && id >= 0 && id < renderer->photoCount())
+    if (renderer && renderer->contains(id))
         m_imageTimeText = u' ' + renderer->photoInfo(id).time;
 }
 
 void scene_renderer::print_gps_data(int id)
 {
     const ImageCollectionRenderer *renderer = activeRenderer();
-    if (!renderer || id < 0 || id >= renderer->photoCount())
+    if (!renderer || !renderer->contains(id))
         return;
     const PhotoInfo &info = renderer->photoInfo(id);
     m_gpsText = QStringLiteral(" Long: ") + info.longitude + QStringLiteral(" Lat: ") + info.latitude +
@@ -743,7 +743,7 @@ void scene_renderer::reportPhotoProgress()
     if (!m_cacheController || !renderer)
         return;
     const int current = renderer->current();
-    const bool sharp = current >= 0 && current < renderer->photoCount() && renderer->imageToken(current)->isOnGpu();
+    const bool sharp = renderer->contains(current) && renderer->imageToken(current)->isOnGpu();
     emit set_progress_bar(sharp && m_cacheController->isIdle() ? 100 : 96);
 }
 
