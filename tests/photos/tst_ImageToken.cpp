@@ -38,9 +38,9 @@ private slots:
         QTest::addColumn<qint64>("byteSize");
         const QByteArray jpeg = PhotoFiles::jpegBytes(PhotoFiles::markedPicture(40, 30));
         const QByteArray dds = PhotoFiles::numberedChain(40, 30, 1, 1);
-        QTest::newRow(".jpg") << "a.jpg" << jpeg << qint64(40 * 30 * 4);
-        QTest::newRow(".JPG") << "a.JPG" << jpeg << qint64(40 * 30 * 4);
-        QTest::newRow(".jPg") << "a.jPg" << jpeg << qint64(40 * 30 * 4);
+        QTest::newRow(".jpg") << "a.jpg" << jpeg << ::textureBytes(40, 30, true);
+        QTest::newRow(".JPG") << "a.JPG" << jpeg << ::textureBytes(40, 30, true);
+        QTest::newRow(".jPg") << "a.jPg" << jpeg << ::textureBytes(40, 30, true);
         QTest::newRow(".dds") << "a.dds" << dds << qint64(10 * 8 * 8);
         QTest::newRow(".Dds") << "a.Dds" << dds << qint64(10 * 8 * 8);
         QTest::newRow(".png") << "a.png" << jpeg << qint64(-1);
@@ -80,10 +80,10 @@ private slots:
                 [&](uchar *data) { events << (data == token.ramData() && data ? "data" : "no data"); });
         for (int round = 0; round < 2; ++round) {
             QVERIFY(token.loadRam());
-            QCOMPARE(token.byteSize(), qint64(20000)); // no mipmaps without a GL context
+            QCOMPARE(token.byteSize(), qint64(26666)); // with the mipmap chain
             QCOMPARE(token.dropRam(), 1);
             QVERIFY(!token.ramData());
-            QCOMPARE(token.byteSize(), qint64(20000));
+            QCOMPARE(token.byteSize(), qint64(26666));
         }
         QCOMPARE(events, QList<QString>({"aspect 2", "data", "no data", "aspect 2", "data", "no data"}));
     }
@@ -130,7 +130,7 @@ private slots:
         ImageToken token(path, level);
         QSignalSpy aspects(&token, &ImageToken::aspectChanged);
         QVERIFY(token.loadRam());
-        QCOMPARE(token.byteSize(), qint64(size.width()) * size.height() * 4);
+        QCOMPARE(token.byteSize(), ::textureBytes(size.width(), size.height(), true));
         QCOMPARE(aspects.at(0).at(0).toFloat(), float(double(size.width()) / size.height()));
     }
 
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(url.startsWith("http://"));
         ImageToken token(scheme + url.mid(7), 0);
         QVERIFY(token.loadRam());
-        QCOMPARE(token.byteSize(), qint64(120 * 80 * 4));
+        QCOMPARE(token.byteSize(), ::textureBytes(120, 80, true));
     }
 
     void missingOverHttp()

@@ -6,6 +6,7 @@
 #include "OffscreenFrame.h"
 #include "PhotoFiles.h"
 
+#include <photos/BoxFilter.h>
 #include <photos/ImageToken.h>
 #include <photos/JPG.h>
 #include <photos/maxTextureSize.h>
@@ -16,6 +17,7 @@
 
 #include <TestFiles.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -29,13 +31,13 @@ QSize textureSize(GLuint texture, int level)
     return QSize(width, height);
 }
 
-// Level 0 of the texture as a picture whose first row is the texture's first row.
-QImage readTexture(GLuint texture)
+// A level of the texture as a picture whose first row is the texture's first row.
+QImage readTexture(GLuint texture, int level = 0)
 {
-    const QSize size = textureSize(texture, 0);
+    const QSize size = textureSize(texture, level);
     QImage picture(size, QImage::Format_RGB32);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.bits());
+    glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_BYTE, picture.bits());
     return picture;
 }
 
@@ -79,6 +81,7 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QSize>("texture");
         QTest::newRow("full image") << QSize(64, 48) << 0 << QSize(64, 48);
+        QTest::newRow("full image of many strips") << QSize(300, 1000) << 0 << QSize(300, 1000);
         QTest::newRow("thumbnail") << QSize(1000, 600) << 4 << QSize(256, 154);
     }
     void jpegUpload()
@@ -105,7 +108,15 @@ private slots:
         QVERIFY(qGray(uploaded.pixel(texture.width() - 2, texture.height() - 2)) > 215);
         if (level == 0)
             QVERIFY(PhotoFiles::largestDifference(uploaded, source) <= 48);
-        QCOMPARE(token.dropGpu(), 1);
+        // Every smaller level averages the one above it, down to a single pixel.
+        QImage above = uploaded;
+        for (int mip = 1; above.width() > 1 || above.height() > 1; ++mip) {
+            const QImage averaged =
+                shrinkByBoxFilter(above, std::max(1, above.width() / 2), std::max(1, above.height() / 2));
+            above = readTexture(token.texture(), mip);
+            QCOMPARE(above.size(), averaged.size());
+            QVERIFY2(PhotoFiles::largestDifference(above, averaged) <= 1, qPrintable(QString::number(mip)));
+        }
         QCOMPARE(token.dropRam(), 1);
     }
 

@@ -2,19 +2,48 @@
 
 #include "JPG.h"
 
+#include "BoxFilter.h"
 #include "JpegDecode.h"
 #include "maxTextureSize.h"
 
 #include <dataset/MFileSource.h>
 #include <dataset/MHttpSource.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-bool mipmapsGenerated()
+// Bytes handed to the driver per call. A texture call holds a lock that the
+// display's context shares, so one call for a whole photograph (and a driver
+// built mipmap chain after it) would stall the frames drawn meanwhile.
+constexpr int uploadStripBytes = 256 * 1024;
+
+// Allocates one level and fills it in strips of rows.
+void uploadLevel(int level, const QImage &picture)
 {
-    return glGenerateMipmap != nullptr;
+    const int width = picture.width();
+    const int height = picture.height();
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    const int rowsPerStrip = std::max(1, int(uploadStripBytes / picture.bytesPerLine()));
+    for (int y = 0; y < height; y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, height - y);
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, width, rows, GL_BGRA, GL_UNSIGNED_BYTE, picture.constScanLine(y));
+    }
+}
+
+// The whole chain down to 1 x 1, each level averaged from the one above on
+// this thread rather than by the driver.
+void uploadMipmapped(const QImage &picture)
+{
+    uploadLevel(0, picture);
+    QImage level = picture;
+    for (int index = 1; level.width() > 1 || level.height() > 1; ++index) {
+        level = shrinkByBoxFilter(level, std::max(1, level.width() / 2), std::max(1, level.height() / 2));
+        if (level.isNull())
+            return;
+        uploadLevel(index, level);
+    }
 }
 
 std::unique_ptr<MDataSource> sourceFor(const QString &path)
@@ -46,7 +75,7 @@ int JPG::height(int)
 
 qint64 JPG::byteSize(int)
 {
-    return textureBytes(m_width, m_height, mipmapsGenerated());
+    return textureBytes(m_width, m_height, true);
 }
 
 uchar *JPG::data()
@@ -95,14 +124,12 @@ bool JPG::loadGpu(int)
         glDeleteTextures(1, &name);
         return false;
     }
-    const bool mipmapped = mipmapsGenerated();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_image.constBits());
-    if (mipmapped)
-        glGenerateMipmap(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    uploadMipmapped(m_image);
     // The name is announced only once the texture is complete, for the display
     // context that shares it.
     glFinish();
