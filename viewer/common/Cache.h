@@ -4,6 +4,7 @@
 // while that token beats its own worst one), and evicts its worst token back to
 // the input while dropping it still leaves the level over its budget.
 // Subclasses say what loading and unloading a token means at this level.
+#include "BackgroundPriority.h"
 #include "Provider.h"
 #include "ThreadEndOrdering.h"
 
@@ -62,6 +63,7 @@ private:
 template <class T>
 void Cache<T>::run()
 {
+    lowerCurrentThreadPriority();
     onStart();
     WakeGate &inputGate = input->gate;
     while (!quitRequested) {
