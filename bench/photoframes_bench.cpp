@@ -9,8 +9,9 @@
 // The dataset is opened in a shown GL widget painting as the viewer does
 // (clear, camera, scene). The caches are paused while it opens, so that the
 // memory figure after opening holds no pictures; then every photograph is
-// made wanted and frames are painted back to back, each one a turn of the
-// event loop and a repaint ending with glFinish, until every full picture is
+// made wanted and frames are painted at the viewer's pace (one per frame
+// interval at most), each one a turn of the event loop and a repaint ending
+// with glFinish, until every full picture is
 // on the GPU and the caches have been idle at two checks 50 ms apart (or
 // 120 s have passed). Then 100 frames of the same view with nothing
 // streaming. Prints the frame times of both phases, the ratio of the
@@ -22,6 +23,7 @@
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
 #include <photos/PCController.h>
+#include <scene/FramePacer.h>
 #include <scene/scene_renderer.h>
 #include <shell/GlobalOptions.h>
 
@@ -34,6 +36,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -200,14 +203,19 @@ double quantile(const std::vector<double> &sorted, double q)
 }
 
 // One turn of the GUI thread: the events that came in (the caches' texture
-// announcements among them), then a frame. Milliseconds.
+// announcements among them), then a frame, then the rest of the frame slot
+// as the viewer's pacing leaves it to the loaders. Milliseconds of the frame.
 double frame(PhotoView &view)
 {
     QElapsedTimer timer;
     timer.start();
     QCoreApplication::processEvents();
     view.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    const qint64 rest = FramePacer::frameIntervalMs - timer.elapsed();
+    if (rest > 0)
+        QThread::msleep(quint64(rest));
+    return double(nanoseconds) / 1e6;
 }
 
 int onGpu(const ImageCollectionRenderer &photos, ImageToken *(ImageCollectionRenderer::*token)(int) const)

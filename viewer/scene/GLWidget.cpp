@@ -172,6 +172,7 @@ void GLWidget::resizeGL(int w, int h) { scene_renderer::instance().resize(w, h);
 
 void GLWidget::paintGL()
 {
+    framePacer.frameStarted();
     clearToBackground();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const qreal ratio = devicePixelRatioF();
@@ -188,7 +189,7 @@ void GLWidget::paintGL()
         scene.drawNavigationSlider();
         drawInformationText();
         if (scene.needsRepaint())
-            update();
+            framePacer.requestFrame();
     } else {
         drawSplash();
     }

@@ -2,6 +2,8 @@
 // The OpenGL view of the main window: shows the splash until a dataset has
 // loaded, then the frame of the scene renderer with the information text, and
 // hands the user's input to the scene renderer while a dataset is shown.
+#include "FramePacer.h"
+
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QString>
@@ -70,6 +72,7 @@ private:
     void reportStatus();
 
     QElapsedTimer statusTimer;
+    FramePacer framePacer{this};
     bool rendering = false;
     unsigned int splashTexture = 0;
     unsigned int quadList = 0;

@@ -1,0 +1,24 @@
+#include "FramePacer.h"
+
+#include <QWidget>
+
+FramePacer::FramePacer(QWidget *widget) : QObject(widget), widget(widget)
+{
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    connect(&wakeUp, &QTimer::timeout, widget, [widget] { widget->update(); });
+}
+
+void FramePacer::frameStarted()
+{
+    sinceFrameStart.start();
+}
+
+void FramePacer::requestFrame()
+{
+    const qint64 wait = sinceFrameStart.isValid() ? frameIntervalMs - sinceFrameStart.elapsed() : 0;
+    if (wait <= 0)
+        widget->update();
+    else if (!wakeUp.isActive())
+        wakeUp.start(int(wait));
+}
