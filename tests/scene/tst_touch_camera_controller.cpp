@@ -79,8 +79,10 @@ private slots:
         QVERIFY(controller.upAxis() == korm::Point3f(0, 1, 0));
     }
 
-    // set jumps to the whole camera; the animated move and unknown modes leave it alone.
-    void setAndAnimateTo()
+    // animateTo starts a glide and leaves the camera to advance(), which ends
+    // on the whole destination camera; any move (an unknown mode too) ends the
+    // glide where it is; set jumps to the whole camera and ends it as well.
+    void setAnimateAndMove()
     {
         touch_camera_controller controller(cameraWithRows(identity), 0.01f, false);
         korm::Shotf destination = cameraWithRows(zUp);
@@ -90,10 +92,23 @@ private slots:
 
         const korm::Shotf before = controller.current();
         controller.animateTo(destination, 10);
+        QVERIFY(controller.animating());
         QVERIFY(controller.current() == before);
         controller.move(2, 5, 5, 5);
+        QVERIFY(!controller.animating());
         QVERIFY(controller.current() == before);
 
+        controller.animateTo(destination, 10);
+        controller.set(before);
+        QVERIFY(!controller.animating());
+        QVERIFY(controller.current() == before);
+
+        controller.animateTo(destination, 10);
+        QTRY_VERIFY_WITH_TIMEOUT((controller.advance(), !controller.animating()), 10000);
+        QVERIFY(controller.current() == destination);
+
+        controller.set(before);
+        QVERIFY(controller.current() == before);
         controller.set(destination);
         QVERIFY(controller.current() == destination);
     }

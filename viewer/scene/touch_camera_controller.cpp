@@ -52,14 +52,33 @@ korm::Matrix44f rotationAbout(const korm::Point3f &axis, double angle)
 touch_camera_controller::touch_camera_controller(const korm::Shotf &camera, float step, bool fixedUp)
     : camera_controller(camera), m_step(step), m_fixedUp(fixedUp)
 {
+    clock.start();
 }
 
-void touch_camera_controller::animateTo(const korm::Shotf &, float)
+void touch_camera_controller::set(const korm::Shotf &camera)
 {
+    stopAnimation();
+    camera_controller::set(camera);
+}
+
+void touch_camera_controller::animateTo(const korm::Shotf &camera, float extent)
+{
+    glide.emplace(m_current, camera, extent, clock.elapsed());
+}
+
+void touch_camera_controller::advance()
+{
+    if (!glide)
+        return;
+    const qint64 now = clock.elapsed();
+    m_current = glide->at(now);
+    if (glide->finishedAt(now))
+        glide.reset();
 }
 
 void touch_camera_controller::move(int mode, float a, float b, float c)
 {
+    stopAnimation();
     if (mode == 0)
         translate(a, b, c);
     else if (mode == 1)
