@@ -177,6 +177,16 @@ unsigned int ImageCollectionRenderer::textureOf(int index, bool thumbnailOnly) c
     return thumbnailTokens[index]->texture();
 }
 
+std::array<korm::Point3f, 4> ImageCollectionRenderer::frameCorners(int i) const
+{
+    const korm::Shotf &s = m_shots.at(i);
+    const korm::Matrix44f toWorld = s.cameraToWorld();
+    std::array<korm::Point3f, 4> corners = s.imageRectangle(depths.at(i) * frameletsScale);
+    for (korm::Point3f &corner : corners)
+        corner = toWorld.project(corner);
+    return corners;
+}
+
 void ImageCollectionRenderer::multiplyImageFrame(int index) const
 {
     const korm::Shotf &s = m_shots[index];

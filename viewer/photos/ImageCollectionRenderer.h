@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <vector>
 
 class ImageToken;
@@ -53,6 +54,9 @@ public:
     int current() const { return m_current; }
     int active() const { return m_active; }
     int highlighted() const { return m_highlighted; }
+    // World corners of photo i's drawn rectangle (at its depth times the
+    // framelets scale): top-left, top-right, bottom-right, bottom-left.
+    std::array<korm::Point3f, 4> frameCorners(int i) const;
     // The viewpoints of the linked group's photos; empty until link().
     korm::Box3f bounds() const { return m_bounds; }
 

@@ -40,6 +40,8 @@ constexpr float keyMove = 5.0f;
 // The mouse is kept this far from the view's edges when measuring drags.
 constexpr int dragMargin = 15;
 constexpr int noTimeFilter = 9;
+// A press and release this close together is a click, not a drag.
+constexpr int clickSlack = 5;
 
 float diagonal(const korm::Box3f &box)
 {
@@ -515,7 +517,16 @@ void scene_renderer::buildNearList(bool drawFrames, bool pick)
     });
     if (m_filterByRange)
         nearList.erase(nearList.begin(), nearList.begin() + std::ptrdiff_t(n / 1.5));
-    renderer->drawOutlines(nearList, drawFrames, pick, m_filterByRange);
+    if (!pick || !pickWindow) {
+        renderer->drawOutlines(nearList, drawFrames, pick, m_filterByRange);
+        return;
+    }
+    // Only the frames that can cover the picked pixel change what it reads.
+    std::vector<int> candidates;
+    for (int id : nearList)
+        if (pickWindow->mayCover(renderer->frameCorners(id)))
+            candidates.push_back(id);
+    renderer->drawOutlines(candidates, drawFrames, pick, m_filterByRange);
 }
 
 void scene_renderer::set_destination_camera(int id)
@@ -538,6 +549,39 @@ void scene_renderer::go_to_id(int idx)
         return;
     destination = renderer->shot(idx);
     moveToDestination();
+}
+
+void scene_renderer::move_slider(int delta)
+{
+    struct Step {
+        float right, forward, up;
+    };
+    static constexpr Step steps[] = {{0, 0, 0}, {0, keyMove, 0}, {0, -keyMove, 0}, {-keyMove, 0, 0},
+                                     {keyMove, 0, 0}, {0, 0, keyMove}, {0, 0, -keyMove}};
+    if (delta < 0 || delta > 6 || !m_cameraController)
+        return;
+    if (delta != 0) {
+        const Step &step = steps[delta];
+        m_cameraController->move(0, step.right, step.forward, step.up);
+        ImageCollectionRenderer *renderer = activeRenderer();
+        if (renderer) {
+            const int nearest = renderer->nearestPhoto(m_cameraController->current());
+            if (nearest != renderer->current())
+                set_destination_camera(nearest);
+        }
+    }
+    emit currCameraChanged(m_cameraController->current());
+}
+
+void scene_renderer::on_minimap_dragging(int current_id)
+{
+    emit setCursorPointingHand();
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
+        return;
+    emit renderer->previewRequested(true);
+    if (current_id != -1)
+        renderer->setHighlighted(current_id);
 }
 
 void scene_renderer::moveToDestination()
@@ -642,15 +686,35 @@ void scene_renderer::updateCamera()
             m_cameraController->move(1, dragX, dragY, 0);
             dragX = dragY = 0;
         }
+        m_cameraController->advance();
         emit currCameraChanged(m_cameraController->current());
         break;
     case 1:
         moveToDestination();
         break;
     default:
-        // The photo views are entered through the collection renderer.
+        updatePhotoView();
         break;
     }
+}
+
+// The photograph shown gets its full image first; a drag pans it within
+// half the view at zoom 2, three quarters at zoom 4.
+void scene_renderer::updatePhotoView()
+{
+    if (m_cacheController) {
+        const int current = currentPhoto();
+        m_cacheController->forceVisibleHiRes_A(current);
+        m_cacheController->forceVisibleHiRes_B(current);
+    }
+    const float limit = m_viewState == 2 ? 0.5f : 0.75f;
+    const float u = viewWidth > 0 ? dragX * 2 / float(viewWidth) + panX : panX;
+    const float v = viewHeight > 0 ? dragY * 2 / float(viewHeight) + panY : panY;
+    if (-limit < u && u < limit && -limit < v && v < limit) {
+        panX = u;
+        panY = v;
+    }
+    dragX = dragY = 0;
 }
 
 void scene_renderer::drawScene()
@@ -732,7 +796,8 @@ bool scene_renderer::needsRepaint()
     const bool photosArriving = m_cacheController && !m_cacheController->isIdle();
     reportPhotoProgress();
     const bool streaming = modelStreaming();
-    return photosArriving || barsAnimating || streaming;
+    const bool gliding = m_viewState == 1 || (m_cameraController && m_cameraController->animating());
+    return photosArriving || barsAnimating || streaming || gliding;
 }
 
 // 100 once the current photograph's full image is on the graphics card and
@@ -783,6 +848,10 @@ void scene_renderer::keyPress(QKeyEvent *event)
     case Qt::Key_D:
         moveRight = keyMove;
         break;
+    case Qt::Key_P:
+        if (m_cacheController)
+            m_cacheController->setPaused(!m_cacheController->isPaused());
+        break;
     default:
         break;
     }
@@ -806,12 +875,27 @@ void scene_renderer::keyRelease(QKeyEvent *event)
     case Qt::Key_T:
         m_showThumbnails = !m_showThumbnails;
         break;
+    case Qt::Key_Left:
+        goToNeighbour(PhotoNeighbours::Left);
+        break;
+    case Qt::Key_Up:
+        goToNeighbour(PhotoNeighbours::Above);
+        break;
+    case Qt::Key_Right:
+        goToNeighbour(PhotoNeighbours::Right);
+        break;
+    case Qt::Key_Down:
+        goToNeighbour(PhotoNeighbours::Below);
+        break;
     case Qt::Key_F1:
         m_clickToGo = !m_clickToGo;
         break;
     case Qt::Key_F2:
         m_filterByRange = !m_filterByRange;
         qDebug().nospace() << "filter by range " << m_filterByRange;
+        break;
+    case Qt::Key_F4:
+        qDebug().nospace() << "current " << currentPhoto();
         break;
     case Qt::Key_F7:
         m_timeFilterActive = !m_timeFilterActive;
@@ -829,11 +913,27 @@ void scene_renderer::keyRelease(QKeyEvent *event)
     }
 }
 
+void scene_renderer::goToNeighbour(PhotoNeighbours::Direction direction)
+{
+    const int current = currentPhoto();
+    if (current < 0 || std::size_t(current) >= neighbours.size() || !m_cameraController)
+        return;
+    const int neighbour = neighbours[std::size_t(current)][direction];
+    if (neighbour == -1)
+        return;
+    set_destination_camera(neighbour);
+    emit currCameraChanged(m_cameraController->current());
+}
+
 void scene_renderer::mousePress(QMouseEvent *event)
 {
+    const int x = int(event->position().x());
+    const int y = viewHeight - int(event->position().y());
     m_inputTarget = 2;
-    m_lastMouseX = int(event->position().x());
-    m_lastMouseY = viewHeight - int(event->position().y());
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    pressX = x;
+    pressY = y;
 }
 
 void scene_renderer::mouseMove(QMouseEvent *event)
@@ -843,6 +943,7 @@ void scene_renderer::mouseMove(QMouseEvent *event)
     if (m_inputTarget != 2)
         emit setCursorNormal();
     m_inputTarget = 2;
+    hoverPick(x, y);
 
     const int dx = x - m_lastMouseX;
     const int dy = y - m_lastMouseY;
@@ -854,6 +955,8 @@ void scene_renderer::mouseMove(QMouseEvent *event)
         moveForward = float(dy);
         moveRight = float(dx);
     }
+    if (event->buttons() != Qt::NoButton && (std::abs(x - pressX) > clickSlack || std::abs(y - pressY) > clickSlack))
+        pressX = pressY = draggedAway;
     m_lastMouseX = clampToView(x, viewWidth);
     m_lastMouseY = clampToView(y, viewHeight);
 }
@@ -861,14 +964,104 @@ void scene_renderer::mouseMove(QMouseEvent *event)
 void scene_renderer::mouseRelease(QMouseEvent *)
 {
     moveForward = moveBackward = moveLeft = moveRight = 0;
+    // A drag looks around; only a click goes to the photograph under the mouse.
+    const bool clicked = pressX != draggedAway;
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (m_inputTarget == 2 && m_clickToGo && clicked && renderer)
+        set_destination_camera(renderer->highlighted());
 }
 
-// A double-click works on the photograph under the mouse, which the
-// collection renderer picks.
-void scene_renderer::mouseDoubleClick(QMouseEvent *) {}
+void scene_renderer::mouseDoubleClick(QMouseEvent *event)
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (m_inputTarget != 2 || event->button() != Qt::LeftButton || !renderer)
+        return;
+    emit renderer->previewRequested(false);
+    const int highlighted = renderer->highlighted();
+    if (highlighted == -2) {
+        togglePhotoView();
+    } else if (highlighted == -1) {
+        renderer->setActive(renderer->current());
+        renderer->setActive(renderer->current());
+        set_destination_camera(renderer->active());
+    } else {
+        renderer->setCurrent(highlighted);
+        renderer->setActive(highlighted);
+        set_destination_camera(highlighted);
+    }
+}
+
+// Scene, zoomed twice, zoomed four times, and back to the scene centred; a
+// pending move stays pending.
+void scene_renderer::togglePhotoView()
+{
+    switch (m_viewState) {
+    case 0:
+        if (m_cameraController)
+            m_cameraController->stopAnimation();
+        m_viewState = 2;
+        break;
+    case 2:
+        m_viewState = 3;
+        break;
+    case 3:
+        m_viewState = 0;
+        panX = panY = 0;
+        break;
+    default:
+        break;
+    }
+}
 
 void scene_renderer::wheel(QWheelEvent *event)
 {
     if (m_inputTarget == 2 && m_keyboardNavigation)
         wheelMove = float(event->angleDelta().y());
+}
+
+// ---- Picking --------------------------------------------------------------
+
+// The photograph under the mouse becomes the highlighted one (-2 for the
+// current photograph). The pick draws into the view's framebuffer, which the
+// next frame paints over.
+void scene_renderer::hoverPick(int x, int y)
+{
+    ImageCollectionRenderer *renderer = activeRenderer();
+    if (!renderer)
+        return;
+    // The photo views show the current photograph over the whole view.
+    if (m_viewState == 2 || m_viewState == 3) {
+        renderer->setHighlighted(-2);
+        return;
+    }
+    if (!glWidget || !glWidget->context())
+        return;
+    glWidget->makeCurrent();
+    const int id = pick(x, y);
+    renderer->setHighlighted(id == renderer->current() ? -2 : id);
+}
+
+int scene_renderer::pick(int x, int y)
+{
+    // The pixel the pick reads, in the framebuffer's device pixels.
+    const qreal ratio = glWidget ? glWidget->devicePixelRatioF() : 1.0;
+    const int pixelX = int((x <= 3 ? 0 : x - 2) * ratio);
+    const int pixelY = int((y <= 3 ? 0 : y - 2) * ratio);
+    glViewport(0, 0, int(viewWidth * ratio), int(viewHeight * ratio));
+    setProjection();
+    setModelview();
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixelX, pixelY, 1, 1);
+    pickWindow = PickWindow::fromCurrentContext(pixelX, pixelY);
+    buildNearList(false, true);
+    pickWindow.reset();
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glReadPixels(pixelX, pixelY, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    return int(rgba[0]) + 256 * int(rgba[1]) + 65536 * int(rgba[2]) - 1;
 }

@@ -4,6 +4,7 @@
 // draws each frame in a fixed order, turns input on the scene into camera
 // moves and keeps the information texts printed over the view. GUI thread only.
 #include "PhotoNeighbours.h"
+#include "PickWindow.h"
 
 #include <korm/Shot.h>
 #include <photos/ShotMetaType.h>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ImageCollection;
@@ -114,6 +116,11 @@ public slots:
     void go_to(QString dec_long_lat);
     void go_to_id(int idx);
     void set_time_filter_steps(int st);
+    // The navigation pad's buttons: 1 forward, 2 backward, 3 left, 4 right,
+    // 5 up, 6 down, 0 nothing.
+    void move_slider(int delta);
+    // The minimap is dragged over photograph current_id (-1: none).
+    void on_minimap_dragging(int current_id);
 
 signals:
     void redraw();
@@ -176,6 +183,13 @@ private:
     // Diagonal of the box around the active renderer's viewpoints.
     float activeExtent() const;
     void buildTimeFilter();
+
+    void goToNeighbour(PhotoNeighbours::Direction direction);
+    void togglePhotoView();
+    void updatePhotoView();
+    void hoverPick(int x, int y);
+    // The photograph drawn at (x, y) of the view, y from the bottom; -1 for none.
+    int pick(int x, int y);
     QString currentFilterDate() const;
 
     // The box the projection must hold: the active renderer's bounds (the
@@ -198,6 +212,12 @@ private:
     int m_inputTarget = 0;
     int m_lastMouseX = 0;
     int m_lastMouseY = 0;
+    // Where the button went down; draggedAway once the mouse left it.
+    static constexpr int draggedAway = -1000000;
+    int pressX = draggedAway;
+    int pressY = draggedAway;
+    // Set while a pick draws.
+    std::optional<PickWindow> pickWindow;
     touch_camera_controller *m_cameraController = nullptr;
     korm::Shotf destination;
     QString m_imageTimeText = tr("TORVEX Viewer started");
