@@ -6,11 +6,12 @@ namespace SceneDataset {
 
 namespace {
 
-QByteArray camera(const char *element, float x, float y, float z)
+QByteArray camera(const char *element, float x, float y, float z, float focalMm = 35)
 {
     return QByteArray("<") + element + " TranslationVector=\"" + QByteArray::number(-x) + ' ' +
            QByteArray::number(-y) + ' ' + QByteArray::number(-z) +
-           " 1\" RotationMatrix=\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\" FocalMm=\"35\" ViewportPx=\"640 480\""
+           " 1\" RotationMatrix=\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\" FocalMm=\"" + QByteArray::number(focalMm) +
+           "\" ViewportPx=\"640 480\""
            " CenterPx=\"320 240\" PixelSizeMm=\"0.05 0.05\" LensDistortion=\"0 0\"/>\n";
 }
 
@@ -46,6 +47,20 @@ QByteArray collection(bool topBar, const QStringList &times)
                 ".jpg\" projectable=\"true\" depth=\"5\" longitude=\"E 8d 0m " + id +
                 ".0s\" latitude=\"N 39d 0m 0.0s\" altitude=\"" + id + ".0 m\" time=\"" + times[i].toLatin1() +
                 "\">\n   " + camera("KormCamera", float(i), 0, 10) + "  </shot>\n";
+    }
+    return text + " </collection>\n";
+}
+
+QByteArray photoCollection(const QList<Photo> &photos)
+{
+    QByteArray text = " <collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">\n";
+    for (int i = 0; i < photos.size(); ++i) {
+        const Photo &p = photos[i];
+        const QByteArray id = QByteArray::number(i);
+        text += "  <shot id=\"" + id + "\" sem=\"" + id + "\" colormap=\"./p" + id + ".jpg\" thumbnail=\"./t" + id +
+                ".jpg\" projectable=\"true\" depth=\"" + QByteArray::number(p.depth) +
+                "\" time=\"2010:01:01 10:00:00\">\n   " + camera("KormCamera", p.x, p.y, p.z, p.focalMm) +
+                "  </shot>\n";
     }
     return text + " </collection>\n";
 }

@@ -22,6 +22,14 @@ bool writePly(const QString &path, const QList<Quad> &quads);
 // One collection element on the bottom or top bar with one shot per time
 // text; shot i sits at (i, 0, 10) looking along -z.
 QByteArray collection(bool topBar, const QStringList &times);
+// A photograph at (x, y, z) looking along -z, with its frame at `depth`.
+struct Photo {
+    float x, y, z;
+    float focalMm;
+    float depth;
+};
+// A bottom-bar collection of these photographs, sem i for photograph i.
+QByteArray photoCollection(const QList<Photo> &photos);
 // A dataset index whose model is `model` (a path as written in the file,
 // e.g. "./m.ply") and whose start camera sits at (0, 0, distance).
 QByteArray index(const QString &model, float distance, const QByteArray &collections = {});

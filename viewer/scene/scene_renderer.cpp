@@ -478,6 +478,9 @@ void scene_renderer::drawPhotos()
     if (!renderer)
         return;
     const int current = renderer->current();
+    // Photographs are translucent overlays: the depth buffer keeps the model
+    // alone, which a pick then tests the frames against.
+    glDepthMask(GL_FALSE);
     if (m_showNearImages) {
         const std::size_t n = nearList.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -490,6 +493,7 @@ void scene_renderer::drawPhotos()
     renderer->drawPhotoInScene(current, 1.0f, false);
     if (m_showNearFrames)
         buildNearList(true, false);
+    glDepthMask(GL_TRUE);
 }
 
 void scene_renderer::drawPhotoView()
@@ -586,10 +590,13 @@ void scene_renderer::on_minimap_dragging(int current_id)
 
 void scene_renderer::moveToDestination()
 {
-    if (m_animatedMoves)
+    if (m_animatedMoves) {
         m_cameraController->animateTo(destination, m_sceneExtent);
-    else
+    } else {
         m_cameraController->set(destination);
+        // No frame may follow a jump: the current photograph follows at once.
+        emit currCameraChanged(m_cameraController->current());
+    }
     printCurrentPhotoTexts();
     m_viewState = 0;
 }

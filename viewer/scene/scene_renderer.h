@@ -97,6 +97,9 @@ public:
     bool clickToGo() const { return m_clickToGo; }
     bool filterByRange() const { return m_filterByRange; }
     bool showNearFrames() const { return m_showNearFrames; }
+    // The photo view's pan, in halves of the view.
+    float photoViewPanX() const { return panX; }
+    float photoViewPanY() const { return panY; }
     // A frame of finer detail is due once the view has been still a moment.
     bool refinePending() const { return refineTimer.isActive(); }
     PCController *cacheController() const { return m_cacheController.get(); }
