@@ -1,0 +1,176 @@
+// Navigation with ten thousand photographs: the neighbour table of the arrow
+// keys (random cameras, and a survey line where the table never fills, its
+// worst case), and the hover pick of a GL view over a 100 x 100 grid of
+// photographs. Prints the times against their targets (1 s and 15 ms).
+// Run under a display (Xvfb).
+#include <GL/glew.h>
+
+#include <photos/ImageCollectionRenderer.h>
+#include <scene/PhotoNeighbours.h>
+#include <scene/scene_renderer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int photoCount = 10000;
+constexpr int gridSide = 100;
+constexpr double tableTargetSeconds = 1.0;
+constexpr double pickTargetMs = 15.0;
+
+korm::Shotf cameraAt(float x, float y, float z, double yaw)
+{
+    korm::Shotf shot;
+    shot.FocalMm = 35;
+    shot.ViewportPx = korm::Point2i(640, 480);
+    shot.PixelSizeMm = korm::Point2<float>(0.05f, 0.05f);
+    shot.viewpoint = korm::Point3f(x, y, z);
+    shot.rotation(0, 0) = float(std::cos(yaw));
+    shot.rotation(0, 2) = float(-std::sin(yaw));
+    shot.rotation(2, 0) = float(std::sin(yaw));
+    shot.rotation(2, 2) = float(std::cos(yaw));
+    return shot;
+}
+
+double tableSeconds(const QVector<korm::Shotf> &cameras, const std::vector<int> &sems)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<PhotoNeighbours::Record> table = PhotoNeighbours::build(cameras, sems);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return table.size() == std::size_t(cameras.size()) ? seconds : -1;
+}
+
+void benchTable()
+{
+    QRandomGenerator random(7);
+    QVector<korm::Shotf> scattered, line;
+    std::vector<int> sems(photoCount);
+    std::iota(sems.begin(), sems.end(), 0);
+    std::shuffle(sems.begin(), sems.end(), random);
+    for (int i = 0; i < photoCount; ++i) {
+        scattered << cameraAt(float(random.bounded(100.0)), float(random.bounded(10.0)), float(random.bounded(100.0)),
+                              random.bounded(2 * M_PI));
+        line << cameraAt(float(i), 0, 0, 0);
+    }
+    std::vector<int> lineSems(photoCount);
+    std::iota(lineSems.begin(), lineSems.end(), 0);
+    std::printf("neighbour table, %d photographs: scattered %.3f s, survey line %.3f s (target < %.1f s)\n",
+                photoCount, tableSeconds(scattered, sems), tableSeconds(line, lineSems), tableTargetSeconds);
+}
+
+QByteArray camera(const char *element, float x, float y, float z)
+{
+    return QByteArray("<") + element + " TranslationVector=\"" + QByteArray::number(-x) + ' ' +
+           QByteArray::number(-y) + ' ' + QByteArray::number(-z) +
+           " 1\" RotationMatrix=\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\" FocalMm=\"35\" ViewportPx=\"640 480\""
+           " CenterPx=\"320 240\" PixelSizeMm=\"0.05 0.05\" LensDistortion=\"0 0\"/>";
+}
+
+// A grid of photographs looking along -z whose frames tile the plane z = 5
+// (no picture files: the frames are all a pick needs).
+QByteArray gridIndex()
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<scene>\n <model filename=\"multi_model\"/>\n <camera>\n  " +
+                      camera("StartCam", 0, 0, 10) + "\n </camera>\n <collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">\n";
+    for (int i = 0; i < photoCount; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        text += "  <shot id=\"" + id + "\" sem=\"" + id + "\" colormap=\"./p.jpg\" thumbnail=\"./t.jpg\" projectable=\"true\" depth=\"5\" longitude=\"E 8d 0m 0.0s\" latitude=\"N 39d 0m 0.0s\" altitude=\"1.0 m\""
+                " time=\"2010:01:01 10:00:00\">" +
+                camera("KormCamera", float(i % gridSide) * 0.5f, float(i / gridSide) * 0.5f, 10) + "</shot>\n";
+    }
+    return text + " </collection>\n</scene>\n";
+}
+
+class PickView : public QOpenGLWidget {
+public:
+    explicit PickView(scene_renderer &renderer) : renderer(renderer) { setFixedSize(1024, 768); }
+
+protected:
+    void initializeGL() override
+    {
+        glewInit();
+        renderer.init(width(), height(), this);
+    }
+    void resizeGL(int w, int h) override { renderer.resize(w, h); }
+    void paintGL() override
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.updateCamera();
+        renderer.drawScene();
+    }
+
+private:
+    scene_renderer &renderer;
+};
+
+int benchPick()
+{
+    QTemporaryDir folder;
+    QFile index(folder.filePath("grid.qdx"));
+    if (!folder.isValid() || !index.open(QIODevice::WriteOnly) || index.write(gridIndex()) < 0)
+        return 1;
+    index.close();
+    scene_renderer renderer;
+    PickView view(renderer);
+    view.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!view.isValid() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!view.isValid()) {
+        std::fprintf(stderr, "no GL view (run under a display)\n");
+        return 1;
+    }
+    QObject::connect(&renderer, &scene_renderer::error, [](const QString &title, const QString &message) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+    });
+    renderer.open(index.fileName());
+    if (!renderer.activeRenderer() || renderer.activeRenderer()->photoCount() != photoCount) {
+        std::fprintf(stderr, "the grid did not open\n");
+        return 1;
+    }
+    QKeyEvent jumps(QEvent::KeyRelease, Qt::Key_I, Qt::NoModifier);
+    renderer.keyRelease(&jumps);
+    view.grabFramebuffer();
+    view.grabFramebuffer();
+
+    std::vector<double> times;
+    int hits = 0;
+    for (int i = 0; i < 200; ++i) {
+        const QPointF at(20 + (i * 37) % 980, 20 + (i * 53) % 720);
+        QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        timer.restart();
+        renderer.mouseMove(&move);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        hits += renderer.activeRenderer()->highlighted() != -1 ? 1 : 0;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("hover pick, %d photographs in a 1024 x 768 view: median %.2f ms, p95 %.2f ms, max %.2f ms "
+                "(target < %.0f ms; %d of %zu picks hit a photograph)\n",
+                photoCount, times[times.size() / 2], times[times.size() * 95 / 100], times.back(), pickTargetMs,
+                hits, times.size());
+    return 0;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchTable();
+    return benchPick();
+}
