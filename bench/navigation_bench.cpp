@@ -3,7 +3,7 @@
 // worst case), and the hover pick of a GL view over a 100 x 100 grid of
 // photographs. Prints the times against their targets (1 s and 15 ms).
 // Run under a display (Xvfb).
-#include <GL/glew.h>
+#include "BenchSceneView.h"
 
 #include <photos/ImageCollectionRenderer.h>
 #include <scene/PhotoNeighbours.h>
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -74,10 +73,7 @@ void benchTable()
 
 QByteArray camera(const char *element, float x, float y, float z)
 {
-    return QByteArray("<") + element + " TranslationVector=\"" + QByteArray::number(-x) + ' ' +
-           QByteArray::number(-y) + ' ' + QByteArray::number(-z) +
-           " 1\" RotationMatrix=\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\" FocalMm=\"35\" ViewportPx=\"640 480\""
-           " CenterPx=\"320 240\" PixelSizeMm=\"0.05 0.05\" LensDistortion=\"0 0\"/>";
+    return benchCamera(element, x, y, z, QSize(640, 480), 0.05f);
 }
 
 // A grid of photographs looking along -z whose frames tile the plane z = 5
@@ -95,28 +91,6 @@ QByteArray gridIndex()
     return text + " </collection>\n</scene>\n";
 }
 
-class PickView : public QOpenGLWidget {
-public:
-    explicit PickView(scene_renderer &renderer) : renderer(renderer) { setFixedSize(1024, 768); }
-
-protected:
-    void initializeGL() override
-    {
-        glewInit();
-        renderer.init(width(), height(), this);
-    }
-    void resizeGL(int w, int h) override { renderer.resize(w, h); }
-    void paintGL() override
-    {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer.updateCamera();
-        renderer.drawScene();
-    }
-
-private:
-    scene_renderer &renderer;
-};
-
 int benchPick()
 {
     QTemporaryDir folder;
@@ -125,16 +99,9 @@ int benchPick()
         return 1;
     index.close();
     scene_renderer renderer;
-    PickView view(renderer);
-    view.show();
-    QElapsedTimer timer;
-    timer.start();
-    while (!view.isValid() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!view.isValid()) {
-        std::fprintf(stderr, "no GL view (run under a display)\n");
+    BenchSceneView view(renderer, QSize(1024, 768));
+    if (!view.showAndWait())
         return 1;
-    }
     QObject::connect(&renderer, &scene_renderer::error, [](const QString &title, const QString &message) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
     });
@@ -149,6 +116,7 @@ int benchPick()
     view.grabFramebuffer();
 
     std::vector<double> times;
+    QElapsedTimer timer;
     int hits = 0;
     for (int i = 0; i < 200; ++i) {
         const QPointF at(20 + (i * 37) % 980, 20 + (i * 53) % 720);

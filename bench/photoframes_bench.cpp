@@ -18,7 +18,7 @@
 // streaming p95 to the idle p50 against its target of 1.5, and the resident
 // memory before opening, after opening and after streaming.
 // Run under a display (Xvfb).
-#include <GL/glew.h>
+#include "BenchSceneView.h"
 
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
@@ -32,7 +32,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
-#include <QOpenGLWidget>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -62,33 +61,6 @@ constexpr qint64 idleCheckMs = 50;
 constexpr int idleFrames = 100;
 constexpr double targetRatio = 1.5;
 
-// The view as the viewer's GL widget paints it, without the overlays.
-class PhotoView : public QOpenGLWidget {
-public:
-    explicit PhotoView(scene_renderer &renderer) : renderer(renderer) { setFixedSize(viewWidth, viewHeight); }
-
-protected:
-    void initializeGL() override
-    {
-        glewInit();
-        renderer.init(width(), height(), this);
-    }
-    void resizeGL(int w, int h) override { renderer.resize(w, h); }
-    void paintGL() override
-    {
-        glClearColor(0, 0, 0.2f, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer.updateCamera();
-        renderer.drawScene();
-        // The frame's GL work is part of its time.
-        glFinish();
-    }
-
-private:
-    scene_renderer &renderer;
-};
-
 // Resident memory of the process in bytes; freed heap is given back first so
 // that earlier temporary buffers do not count.
 qint64 residentBytes()
@@ -110,10 +82,7 @@ double megabytes(qint64 bytes)
 
 QByteArray camera(const char *element, float x, float y, float z)
 {
-    return QByteArray("<") + element + " TranslationVector=\"" + QByteArray::number(-x) + ' ' +
-           QByteArray::number(-y) + ' ' + QByteArray::number(-z) +
-           " 1\" RotationMatrix=\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\" FocalMm=\"35\" ViewportPx=\"1600 1200\""
-           " CenterPx=\"800 600\" PixelSizeMm=\"0.02 0.02\" LensDistortion=\"0 0\"/>";
+    return benchCamera(element, x, y, z, photoSize, 0.02f);
 }
 
 // Shot i on a grid of cameras at z = 10, a minute of a day apart.
@@ -205,7 +174,7 @@ double quantile(const std::vector<double> &sorted, double q)
 // One turn of the GUI thread: the events that came in (the caches' texture
 // announcements among them), then a frame, then the rest of the frame slot
 // as the viewer's pacing leaves it to the loaders. Milliseconds of the frame.
-double frame(PhotoView &view)
+double frame(BenchSceneView &view)
 {
     QElapsedTimer timer;
     timer.start();
@@ -236,7 +205,7 @@ struct Streaming {
     int thumbnails = 0;
 };
 
-Streaming stream(PhotoView &view, scene_renderer &renderer, const ImageCollectionRenderer &photos)
+Streaming stream(BenchSceneView &view, scene_renderer &renderer, const ImageCollectionRenderer &photos)
 {
     Streaming result;
     result.frames.reserve(20000);
@@ -286,15 +255,9 @@ int main(int argc, char **argv)
     GlobalOptions::ramUsageMB = ramMegabytes;
     GlobalOptions::gpuUsageMB = gpuMegabytes;
     scene_renderer renderer;
-    PhotoView view(renderer);
-    view.show();
-    timer.restart();
-    while (!view.isValid() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!view.isValid()) {
-        std::fprintf(stderr, "no GL view (run under a display)\n");
+    BenchSceneView view(renderer, QSize(viewWidth, viewHeight));
+    if (!view.showAndWait())
         return 1;
-    }
 
     // Paused as soon as they exist, before the load hands them any photograph.
     const QMetaObject::Connection pause =

@@ -2,6 +2,7 @@
 // go, the photo view and its pan, the arrow keys and the glide. Also run with
 // a device-pixel ratio of 2.
 #include "SceneDataset.h"
+#include "SceneEvents.h"
 #include "SceneView.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -32,34 +33,8 @@ const QPoint photo1(120, 60);
 const QPoint photo2(40, 38);
 const QPoint photo3(80, 71);
 
-void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, at, button, buttons, Qt::NoModifier);
-    switch (type) {
-    case QEvent::MouseButtonPress:
-        renderer.mousePress(&event);
-        break;
-    case QEvent::MouseMove:
-        renderer.mouseMove(&event);
-        break;
-    case QEvent::MouseButtonDblClick:
-        renderer.mouseDoubleClick(&event);
-        break;
-    default:
-        renderer.mouseRelease(&event);
-        break;
-    }
-}
-
-void key(scene_renderer &renderer, QEvent::Type type, int code)
-{
-    QKeyEvent event(type, code, Qt::NoModifier);
-    if (type == QEvent::KeyPress)
-        renderer.keyPress(&event);
-    else
-        renderer.keyRelease(&event);
-}
+using SceneEvents::key;
+using SceneEvents::mouse;
 
 void click(scene_renderer &renderer, QPoint at)
 {

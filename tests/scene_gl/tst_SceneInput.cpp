@@ -2,6 +2,7 @@
 // the next frame, keyboard navigation moves it only once switched on, and the
 // key toggles flip their flags.
 #include "SceneDataset.h"
+#include "SceneEvents.h"
 #include "SceneView.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -32,34 +33,9 @@ QVector3D position(const korm::Shotf &camera)
     return QVector3D(camera.viewpoint.x, camera.viewpoint.y, camera.viewpoint.z);
 }
 
-// Positions in event coordinates (y from the top).
-void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButton(int(buttons));
-    QMouseEvent event(type, at, at, button, buttons, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-        renderer.mousePress(&event);
-    else if (type == QEvent::MouseMove)
-        renderer.mouseMove(&event);
-    else
-        renderer.mouseRelease(&event);
-}
-
-void key(scene_renderer &renderer, QEvent::Type type, int code)
-{
-    QKeyEvent event(type, code, Qt::NoModifier);
-    if (type == QEvent::KeyPress)
-        renderer.keyPress(&event);
-    else
-        renderer.keyRelease(&event);
-}
-
-void wheel(scene_renderer &renderer, int delta)
-{
-    QWheelEvent event(QPointF(80, 60), QPointF(80, 60), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    renderer.wheel(&event);
-}
+using SceneEvents::key;
+using SceneEvents::mouse;
+using SceneEvents::wheel;
 
 bool near(const QVector3D &a, const QVector3D &b)
 {
