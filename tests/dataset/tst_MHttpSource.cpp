@@ -6,7 +6,9 @@
 
 #include <dataset/MHttpSource.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QThread>
 
@@ -35,21 +37,31 @@ private:
     HttpFixture m_http;
 
 private slots:
+    void initTestCase()
+    {
+        if (m_http.isConfigured())
+            QVERIFY(m_http.trustCertificate());
+    }
     void init() { REQUIRE_HTTP_FIXTURE(m_http); }
 
     void load_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("secure");
         QTest::addColumn<QByteArray>("errorOutput");
-        QTest::newRow("index") << indexText() << QByteArray();
-        QTest::newRow("empty file") << QByteArray() << QByteArray("Reply size 0: ");
+        QTest::newRow("index") << indexText() << false << QByteArray();
+        QTest::newRow("empty file") << QByteArray() << false << QByteArray("Reply size 0: ");
+        QTest::newRow("index over TLS") << indexText() << true << QByteArray();
     }
 
     void load()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, secure);
         QFETCH(QByteArray, errorOutput);
-        const QString url = m_http.serve(fileName(QTest::currentDataTag()), bytes);
+        const QString name = fileName(QTest::currentDataTag());
+        m_http.serve(name, bytes);
+        const QString url = secure ? m_http.secureUrl(name) : m_http.url(name);
         MHttpSource source(url);
         QSignalSpy spy(&source, &MDataSource::loaded);
         StderrCapture errors;
@@ -71,11 +83,21 @@ private slots:
         QVERIFY(spy.at(1).at(0).value<char *>() == all.get());
     }
 
+    void loadAllFromWorkerThread_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+
     // Image tokens load their files on a cache worker thread.
     void loadAllFromWorkerThread()
     {
+        QFETCH(bool, secure);
         const QByteArray bytes = indexText();
-        MHttpSource source(m_http.serve(fileName("worker"), bytes));
+        const QString name = fileName("worker");
+        m_http.serve(name, bytes);
+        MHttpSource source(secure ? m_http.secureUrl(name) : m_http.url(name));
         QByteArray received;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             int size = 0;
@@ -120,6 +142,32 @@ private slots:
         int size = -1;
         QVERIFY(!source.loadAll(size));
         QCOMPARE(size, 0);
+    }
+
+    // A server whose certificate nobody trusts is not read from.
+    void untrustedCertificate()
+    {
+        const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(trusting); });
+        QSslConfiguration system = trusting;
+        system.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(system);
+
+        const QString name = fileName("untrusted");
+        m_http.serve(name, indexText());
+        const QString url = m_http.secureUrl(name);
+        // Its own connection: this thread's may still be open from a trusted read.
+        MHttpSource source(url);
+        QSignalSpy spy(&source, &MDataSource::loaded);
+        StderrCapture errors;
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("source_loader::load xml from network: " + url));
+        source.load();
+        QVERIFY(spy.wait());
+        QVERIFY(!spy.at(0).at(0).value<char *>());
+        QCOMPARE(spy.at(0).at(1).toInt(), 0);
+        const QByteArray text = errors.text();
+        QVERIFY2(text.startsWith("Error while loading data from " + url.toUtf8() + ":\nSSL handshake failed"),
+                 text.constData());
     }
 
     void stalledServer()

@@ -590,18 +590,22 @@ void tst_lumifoldIndexRead::pathResolution_data()
 
     const QString local = QStringLiteral("/tmp/x/set.qdx");
     const QString web = QStringLiteral("http://host/set/index.qdx");
+    const QString secure = QStringLiteral("https://host/set/index.qdx");
     const QString unrecognized = QStringLiteral("unrecognized source");
     QTest::newRow("dot, local index") << local << "./img/a.jpg" << "/tmp/x/img/a.jpg";
     QTest::newRow("dot, drive-letter index") << "C:/data/set.qdx" << "./img/a.jpg" << "C:/data/img/a.jpg";
     QTest::newRow("dot, http index") << web << "./img/a.jpg" << "http://host/set/./img/a.jpg";
+    QTest::newRow("dot, https index") << secure << "./img/a.jpg" << "https://host/set/./img/a.jpg";
     QTest::newRow("dot, relative index") << "data/set.qdx" << "./img/a.jpg" << QDir::currentPath() + "/data/img/a.jpg";
     QTest::newRow("bare relative") << local << "img/a.jpg" << unrecognized;
     QTest::newRow("bare relative, http index") << web << "img/a.jpg" << unrecognized;
+    QTest::newRow("bare relative, https index") << secure << "img/a.jpg" << unrecognized;
     QTest::newRow("empty") << local << "" << unrecognized;
     QTest::newRow("absolute") << web << "/photos/a.jpg" << "/photos/a.jpg";
     QTest::newRow("drive letter") << local << "C:/x/y.jpg" << "C:/x/y.jpg";
     QTest::newRow("drive letter, backslashes") << local << "C:\\x\\y.jpg" << "C:\\x\\y.jpg";
     QTest::newRow("http") << local << "http://cdn/a.jpg" << "http://cdn/a.jpg";
+    QTest::newRow("https") << web << "https://cdn/a.jpg" << "https://cdn/a.jpg";
     QTest::newRow("HTTP is not http") << local << "HTTP://cdn/a.jpg" << unrecognized;
 }
 

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QThread>
 
 HttpFixture::HttpFixture()
@@ -18,6 +20,10 @@ HttpFixture::HttpFixture()
         const QByteArray key = line.left(equals), value = line.mid(equals + 1);
         if (key == "port")
             m_port = value.toInt();
+        else if (key == "tls_port")
+            m_tlsPort = value.toInt();
+        else if (key == "certificate")
+            m_certificate = QFile::decodeName(value);
         else if (key == "root")
             m_root = QFile::decodeName(value);
         else if (key == "access_log")
@@ -28,6 +34,22 @@ HttpFixture::HttpFixture()
 QString HttpFixture::url(const QString &name) const
 {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name);
+}
+
+QString HttpFixture::secureUrl(const QString &name) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/%2").arg(m_tlsPort).arg(name);
+}
+
+bool HttpFixture::trustCertificate() const
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(m_certificate);
+    if (certificates.isEmpty())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
 }
 
 QString HttpFixture::privateName(const char *area, const QString &stem)

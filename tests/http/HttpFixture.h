@@ -1,7 +1,9 @@
 #pragma once
 // The private nginx that CTest starts for the tests labelled "http" (see
 // nginx-fixture): files put under its document root are served at once, and
-// its access log tells which "Range" each request asked for.
+// its access log tells which "Range" each request asked for. The same files
+// are served over TLS with a self-signed certificate that only a test that
+// asks for it trusts.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,9 +15,15 @@ public:
 
     // False when the tests run without CTest, which starts the server.
     bool isConfigured() const { return m_configured; }
-    bool isReady() const { return m_port > 0 && !m_root.isEmpty(); }
+    bool isReady() const { return m_port > 0 && m_tlsPort > 0 && !m_certificate.isEmpty() && !m_root.isEmpty(); }
 
     QString url(const QString &name) const;
+    // The "https://" URL of name.
+    QString secureUrl(const QString &name) const;
+    // Adds the server's certificate to the trusted ones of this process's
+    // default TLS configuration, which every request made later starts from.
+    // False when it cannot be read.
+    bool trustCertificate() const;
     // "<area>-<process id>-<stem>": the http test areas share the document
     // root and run at the same time, so each process serves its own names.
     static QString privateName(const char *area, const QString &stem);
@@ -28,6 +36,8 @@ public:
 private:
     bool m_configured = false;
     int m_port = 0;
+    int m_tlsPort = 0;
+    QString m_certificate;
     QString m_root;
     QString m_accessLog;
 };

@@ -29,6 +29,12 @@ private:
     HttpFixture m_http;
 
 private slots:
+    void initTestCase()
+    {
+        if (m_http.isConfigured())
+            QVERIFY(m_http.trustCertificate());
+    }
+
     // The format comes from the name's ending in any letter case; a file of
     // any other kind never loads and has no size.
     void formatByEnding_data()
@@ -155,15 +161,18 @@ private slots:
         QTest::addColumn<QString>("scheme");
         QTest::newRow("http://") << "http://";
         QTest::newRow("HTTP://") << "HTTP://";
+        QTest::newRow("https://") << "https://";
+        QTest::newRow("Https://") << "Https://";
     }
     void overHttp()
     {
         REQUIRE_HTTP_FIXTURE(m_http);
         QFETCH(QString, scheme);
-        const QString url = m_http.serve(fileName("photo.JPG"),
-                                         PhotoFiles::jpegBytes(PhotoFiles::markedPicture(120, 80)));
-        QVERIFY(url.startsWith("http://"));
-        ImageToken token(scheme + url.mid(7), 0);
+        const QString name = fileName("photo.JPG");
+        m_http.serve(name, PhotoFiles::jpegBytes(PhotoFiles::markedPicture(120, 80)));
+        const bool secure = scheme.compare("https://", Qt::CaseInsensitive) == 0;
+        const QString url = secure ? m_http.secureUrl(name) : m_http.url(name);
+        ImageToken token(scheme + url.mid(url.indexOf("://") + 3), 0);
         QVERIFY(token.loadRam());
         QCOMPARE(token.byteSize(), ::textureBytes(120, 80, true));
     }

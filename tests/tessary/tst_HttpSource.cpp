@@ -37,12 +37,27 @@ private:
     const QByteArray m_bytes = pattern(4096);
 
 private slots:
+    void initTestCase()
+    {
+        if (m_http.isConfigured())
+            QVERIFY(m_http.trustCertificate());
+    }
     void init() { REQUIRE_HTTP_FIXTURE(m_http); }
 
+    void asyncHeaderRead_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+
+    // Over TLS the ranges are asked for and answered the same way.
     void asyncHeaderRead()
     {
-        const QString name = fileName("header");
-        HttpSource source(m_http.serve(name, m_bytes));
+        QFETCH(bool, secure);
+        const QString name = fileName(secure ? "secure-header" : "header");
+        m_http.serve(name, m_bytes);
+        HttpSource source(secure ? m_http.secureUrl(name) : m_http.url(name));
         QSignalSpy spy(&source, &DataSource::loaded);
         QVERIFY(!source.load(0, 96, true));
         QVERIFY(spy.wait());

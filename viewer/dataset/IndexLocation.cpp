@@ -1,8 +1,9 @@
 #include "IndexLocation.h"
 
+#include <HttpRequest.h>
+
 #include <QFileInfo>
 
-static const QString httpPrefix = QStringLiteral("http://");
 static const QString herePrefix = QStringLiteral("./");
 
 static bool isDrivePath(const QString &path)
@@ -13,13 +14,13 @@ static bool isDrivePath(const QString &path)
 
 bool IndexLocation::isKeptAsIs(const QString &path)
 {
-    return path.startsWith(httpPrefix) || path.startsWith(u'/') || path.startsWith(QStringLiteral("\\\\"))
+    return tessary::isHttpUrl(path) || path.startsWith(u'/') || path.startsWith(QStringLiteral("\\\\"))
         || isDrivePath(path);
 }
 
 IndexLocation::IndexLocation(const QString &location)
 {
-    if (location.startsWith(httpPrefix)) {
+    if (tessary::isHttpUrl(location)) {
         m_folder = location.left(location.lastIndexOf(u'/') + 1);
         m_keepsDotSlash = true;
     } else if (isDrivePath(location)) {

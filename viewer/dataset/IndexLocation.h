@@ -5,13 +5,13 @@
 class IndexLocation {
 public:
     IndexLocation() = default;
-    // location: the file path or http:// URL the index was read from.
+    // location: the file path or http:// or https:// URL the index was read from.
     explicit IndexLocation(const QString &location);
 
-    // "http://" URLs and absolute paths (including Windows drive paths, which an
-    // index written on Windows carries) are kept; "./x" is taken relative to the
-    // index's folder; any other relative path gives the text "unrecognized source",
-    // which later fails to open.
+    // "http://" and "https://" URLs and absolute paths (including Windows drive
+    // paths, which an index written on Windows carries) are kept; "./x" is taken
+    // relative to the index's folder; any other relative path gives the text
+    // "unrecognized source", which later fails to open.
     QString resolve(const QString &path) const;
 
     // Projects name their rasters bare (IMG_1.jpg), relative to the project itself:
@@ -19,7 +19,7 @@ public:
     QString resolveRaster(const QString &path) const;
 
 private:
-    // "http://" URLs and absolute paths.
+    // "http://" and "https://" URLs and absolute paths.
     static bool isKeptAsIs(const QString &path);
 
     QString m_folder; // with a trailing separator, or the URL up to its last "/"

@@ -27,7 +27,7 @@ public:
     // whole document was read without a failing element.
     bool readIndex(char *bytes, int length, const QString &location);
 
-    // "http://" URLs and absolute paths stay as they are; "./x" is taken relative
+    // "http://" and "https://" URLs and absolute paths stay as they are; "./x" is taken relative
     // to the index location; any other relative path is "unrecognized source".
     QString resolvePath(const QString &path) const { return m_location.resolve(path); }
     QString mapImagePath() const { return resolvePath(mapName); }

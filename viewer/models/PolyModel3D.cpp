@@ -2,6 +2,7 @@
 
 #include "PolyModel3D.h"
 
+#include <HttpRequest.h>
 #include <dataset/MHttpSource.h>
 #include <wrap/io_trimesh/MeshImport.h>
 
@@ -40,7 +41,7 @@ void PolyModel3D::prepare(QOpenGLWidget *) {}
 
 bool PolyModel3D::load(QString path)
 {
-    if (path.startsWith(QLatin1String("http://"))) {
+    if (tessary::isHttpUrl(path)) {
         // The GUI thread must not wait for the server.
         downloadUrl = path;
         download = std::make_unique<MHttpSource>(path);

@@ -6,6 +6,7 @@
 #include "JpegDecode.h"
 #include "maxTextureSize.h"
 
+#include <HttpRequest.h>
 #include <dataset/MFileSource.h>
 #include <dataset/MHttpSource.h>
 
@@ -48,7 +49,7 @@ void uploadMipmapped(const QImage &picture)
 
 std::unique_ptr<MDataSource> sourceFor(const QString &path)
 {
-    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (tessary::isHttpUrl(path, Qt::CaseInsensitive))
         return std::make_unique<MHttpSource>(path);
     return std::make_unique<MFileSource>(path);
 }

@@ -6,6 +6,7 @@
 #include "touch_camera_controller.h"
 
 #include <Controller.h>
+#include <HttpRequest.h>
 #include <dataset/MFileSource.h>
 #include <dataset/MHttpSource.h>
 #include <dataset/TimeFilter.h>
@@ -153,7 +154,7 @@ void scene_renderer::startSource(bool load_3d_model)
     emit stop();
     closeDataset();
     delete source;
-    if (datasetPath.startsWith(QLatin1String("http://"))) {
+    if (tessary::isHttpUrl(datasetPath)) {
         source = new MHttpSource(datasetPath);
     } else {
         QDir::setCurrent(datasetPath);

@@ -7,6 +7,12 @@
 
 namespace tessary {
 
+bool isHttpUrl(const QString &path, Qt::CaseSensitivity sensitivity)
+{
+    return path.startsWith(QLatin1String("http://"), sensitivity)
+           || path.startsWith(QLatin1String("https://"), sensitivity);
+}
+
 QNetworkRequest httpGetRequest(const QString &url, int transferTimeout)
 {
     QNetworkRequest request{QUrl(url)};

@@ -1,6 +1,7 @@
 #pragma once
-// What every HTTP read of the viewer shares: the GET request with its transfer
-// time-out and the error line that a failed read leaves on standard error.
+// What every HTTP read of the viewer shares: which paths are read over the
+// network, the GET request with its transfer time-out and the error line that
+// a failed read leaves on standard error.
 #include <QNetworkRequest>
 #include <QString>
 
@@ -11,6 +12,10 @@ namespace tessary {
 // A read that transfers nothing for this long has failed: a stalled server must
 // not hold a worker thread for ever.
 constexpr int defaultTransferTimeout = 30000; // milliseconds
+
+// "http://" and "https://" URLs; the second are read over TLS by the same code,
+// with the server's certificate checked against the trusted ones.
+bool isHttpUrl(const QString &path, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 QNetworkRequest httpGetRequest(const QString &url, int transferTimeout);
 

@@ -2,6 +2,7 @@
 
 #include "FaceReordering.h"
 #include "FileSource.h"
+#include "HttpRequest.h"
 #include "HttpSource.h"
 #include "LittleEndian.h"
 #include "PatchDecoder.h"
@@ -36,7 +37,7 @@ bool Tessary::open(const QString &name, bool readOnly)
 {
     m_name = name;
     m_failed = false;
-    const bool http = name.startsWith(QLatin1String("http://"));
+    const bool http = isHttpUrl(name);
     delete source;
     source = http ? static_cast<DataSource *>(new HttpSource(name)) : new FileSource(name);
     connect(source, &DataSource::loaded, this, &Tessary::dataLoaded);

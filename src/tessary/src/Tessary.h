@@ -1,6 +1,6 @@
 #pragma once
 // A Tessary file: reads its header, patch entry table and index through a
-// data source (local file or "http://" URL), checks them, and reads single
+// data source (local file, "http://" or "https://" URL), checks them, and reads single
 // patches for the RAM stage of the patch pipeline.
 #include "Node.h"
 #include "PatchEntry.h"
