@@ -1,0 +1,80 @@
+#include "NetOpenDialog.h"
+
+#include "ui_NetOpenDialog.h"
+
+#include <HttpRequest.h>
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QString historyKey = QStringLiteral("netopen/history");
+
+}
+
+NetOpenDialog::NetOpenDialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::netopen>())
+{
+    ui->setupUi(this);
+    setModal(true);
+    loadHistory();
+}
+
+NetOpenDialog::~NetOpenDialog() = default;
+
+void NetOpenDialog::loadHistory()
+{
+    history.clear();
+    ui->m_path->clear();
+    history = QSettings().value(historyKey).toList();
+    for (const QVariant &address : std::as_const(history))
+        ui->m_path->addItem(address.toString());
+}
+
+void NetOpenDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setResult(QDialog::Rejected);
+    loadHistory();
+}
+
+void NetOpenDialog::on_m_path_editTextChanged(const QString &text)
+{
+    path = text;
+}
+
+void NetOpenDialog::on_m_cancel_clicked(bool)
+{
+    hide();
+}
+
+// An address without a scheme is taken as http; https addresses are kept as
+// typed and read over TLS.
+void NetOpenDialog::on_m_ok_clicked(bool)
+{
+    if (!QUrl(path, QUrl::TolerantMode).isValid()) {
+        QMessageBox::warning(this, tr("Wrong url"), tr("The specified url is not valid"));
+        return;
+    }
+    if (!tessary::isHttpUrl(path))
+        path.prepend(QLatin1String("http://"));
+    remember();
+    setResult(QDialog::Accepted);
+    hide();
+    emit urlChosen(path);
+}
+
+void NetOpenDialog::remember()
+{
+    const auto same = std::find_if(history.begin(), history.end(),
+                                   [this](const QVariant &address) { return address.toString() == path; });
+    if (same != history.end())
+        history.erase(same);
+    history.prepend(path);
+    if (history.size() > historyLength)
+        history.removeLast();
+    QSettings().setValue(historyKey, history);
+}
