@@ -57,9 +57,14 @@ QString HttpFixture::privateName(const char *area, const QString &stem)
     return QStringLiteral("%1-%2-%3").arg(QLatin1String(area)).arg(QCoreApplication::applicationPid()).arg(stem);
 }
 
+QString HttpFixture::localPath(const QString &name) const
+{
+    return QDir(m_root).filePath(name);
+}
+
 QString HttpFixture::serve(const QString &name, const QByteArray &bytes) const
 {
-    QFile file(QDir(m_root).filePath(name));
+    QFile file(localPath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(file.fileName()));
     return url(name);

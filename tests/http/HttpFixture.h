@@ -27,6 +27,8 @@ public:
     // "<area>-<process id>-<stem>": the http test areas share the document
     // root and run at the same time, so each process serves its own names.
     static QString privateName(const char *area, const QString &stem);
+    // Where name lies under the document root.
+    QString localPath(const QString &name) const;
     // Writes name under the document root; returns its URL.
     QString serve(const QString &name, const QByteArray &bytes) const;
     // The access log lines of requests for name, waiting up to timeout

@@ -2,6 +2,8 @@
 
 #include "GlobalOptions.h"
 #include "HostCommand.h"
+#include "NetOpenDialog.h"
+#include "OptionsDialog.h"
 #include "connection_thread.h"
 #include "ui_MainWindow.h"
 
@@ -52,9 +54,24 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::createOptionsWindow() {}
+void MainWindow::createOptionsWindow()
+{
+    optionsWindow = std::make_unique<OptionsDialog>();
+    // Closing the viewer ends the program even while the options are open.
+    optionsWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    optionsWindow->hide();
+    scene_renderer &scene = scene_renderer::instance();
+    connect(optionsWindow.get(), &OptionsDialog::ramCacheChanged, &scene, &scene_renderer::setRAMcapacity);
+    connect(optionsWindow.get(), &OptionsDialog::gpuCacheChanged, &scene, &scene_renderer::setGPUcapacity);
+    connect(optionsWindow.get(), &OptionsDialog::backgroundColorChanged, glWidget, qOverload<>(&QWidget::update));
+}
 
-void MainWindow::createNetDialog() {}
+void MainWindow::createNetDialog()
+{
+    netDialog = new NetOpenDialog(this);
+    netDialog->hide();
+    connect(netDialog, &NetOpenDialog::urlChosen, this, &MainWindow::open);
+}
 
 void MainWindow::placeWindow()
 {
@@ -149,21 +166,21 @@ void MainWindow::read_message(QString msg)
 
 void MainWindow::showCentred(QWidget *dialog)
 {
-    if (!dialog)
-        return;
     dialog->setGeometry(centredOver(QRect(pos(), size()), dialog->size()));
     dialog->show();
 }
 
-void MainWindow::toggleVisible(QWidget *window)
+void MainWindow::toggleOptions()
 {
-    if (window)
-        window->setVisible(window->isHidden());
+    if (optionsWindow->isHidden())
+        showOptions();
+    else
+        optionsWindow->hide();
 }
 
 void MainWindow::openNET() { showCentred(netDialog); }
 
-void MainWindow::showOptions() { showCentred(optionsWindow); }
+void MainWindow::showOptions() { showCentred(optionsWindow.get()); }
 
 // Modal for the user, but it returns at once: a box that waited here would
 // run the host's later commands inside the load that reported the error, which
@@ -214,7 +231,7 @@ void MainWindow::on_Fullscreen_clicked()
 
 void MainWindow::on_Near_clicked() { glWidget->near_img_clicked(); }
 
-void MainWindow::on_Options_clicked() { toggleVisible(optionsWindow); }
+void MainWindow::on_Options_clicked() { toggleOptions(); }
 
 void MainWindow::on_timeFilter_valueChanged(int value) { scene_renderer::instance().setTimeFilterPosition(value); }
 
@@ -229,7 +246,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
         resize(normalSize);
         move(normalPos);
     } else if (event->key() == Qt::Key_O) {
-        toggleVisible(optionsWindow);
+        toggleOptions();
     }
 }
 

@@ -12,6 +12,8 @@ namespace Ui {
 class MainWindow;
 }
 class GLWidget;
+class NetOpenDialog;
+class OptionsDialog;
 class QMessageBox;
 
 class MainWindow : public QMainWindow {
@@ -22,6 +24,8 @@ public:
     ~MainWindow() override;
 
     GLWidget *view() const { return glWidget; }
+    OptionsDialog *options() const { return optionsWindow.get(); }
+    NetOpenDialog *netOpen() const { return netDialog; }
 
     // Puts `name` first in the recent files, once, within the options' limit.
     static void addRecentFile(const QString &name);
@@ -61,18 +65,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The options window and the network dialog are not part of the viewer yet;
-    // these are the places where they are created and wired.
     void createOptionsWindow();
     void createNetDialog();
 
     void placeWindow();
     void showCentred(QWidget *dialog);
-    void toggleVisible(QWidget *window);
+    // Shows the options window centred over this one, or hides it.
+    void toggleOptions();
 
     std::unique_ptr<Ui::MainWindow> ui;
-    QWidget *optionsWindow = nullptr;
-    QWidget *netDialog = nullptr;
+    // A top-level window of its own, so owned here rather than by a parent.
+    std::unique_ptr<OptionsDialog> optionsWindow;
+    NetOpenDialog *netDialog = nullptr;
     GLWidget *glWidget = nullptr;
     bool commandChannel = false;
     // The warning box on the screen, if any: later errors take it over.
