@@ -4,7 +4,9 @@
 // of the same mesh, seen as the viewer must see it: a 48 degree vertical field
 // of view over the whole view, unlit vertex colours, the index's background.
 // Run through the main window's host command, as a host would, once for the
-// polygon model and once for the Tessary one.
+// polygon model and once for the Tessary one. And the time filter on the
+// same frame: moved back to the sample's first day, the main window's slider
+// turns a photograph of a later day faint red and shows the filter's date.
 #include "TestRegistry.h"
 
 #include <PhotoMark.h>
@@ -12,6 +14,8 @@
 #include <SamplePlace.h>
 #include <SoftwareRenderer.h>
 #include <ViewerCamera.h>
+
+#include <dataset/PhotoMetadata.h>
 
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
@@ -30,6 +34,8 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPolygonF>
+#include <QScopeGuard>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +168,47 @@ protected:
     }
 };
 
+// Sums of each channel over the pixels where two frames differ, leaving out the rows in `skipped`.
+struct ChangedPixels {
+    qint64 count = 0, compared = 0;
+    double before[3] = {0, 0, 0}, after[3] = {0, 0, 0};
+    double ratio(int channel) const { return before[channel] > 0 ? after[channel] / before[channel] : 0; }
+};
+
+ChangedPixels changedPixels(const QImage &before, const QImage &after, int skippedTop, int skippedBottom)
+{
+    ChangedPixels changed;
+    for (int y = 0; y < before.height(); ++y) {
+        if (y >= skippedTop && y <= skippedBottom)
+            continue;
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            ++changed.compared;
+            const int ca[3] = {qRed(a), qGreen(a), qBlue(a)}, cb[3] = {qRed(b), qGreen(b), qBlue(b)};
+            if (std::abs(ca[0] - cb[0]) <= colourTolerance && std::abs(ca[1] - cb[1]) <= colourTolerance
+                && std::abs(ca[2] - cb[2]) <= colourTolerance)
+                continue;
+            ++changed.count;
+            for (int c = 0; c < 3; ++c) {
+                changed.before[c] += ca[c];
+                changed.after[c] += cb[c];
+            }
+        }
+    }
+    return changed;
+}
+
+bool isYellow(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60; }
+
+int yellowPixels(const QImage &frame, int top, int bottom)
+{
+    int count = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, frame.height() - 1); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            count += isYellow(frame.pixel(x, y));
+    return count;
+}
+
 QRgb backgroundColour()
 {
     const auto &c = GlobalOptions::backgroundColor;
@@ -179,6 +226,7 @@ private slots:
     void viewerDrawsTheStartCameraView();
     void detailComesBackOnceTheViewRests_data();
     void detailComesBackOnceTheViewRests();
+    void timeFilterFadesLaterDays();
     void cleanupTestCase();
 
 private:
@@ -362,6 +410,97 @@ void tst_ViewerFrame::detailComesBackOnceTheViewRests()
     QVERIFY2(unlikePlace.isEmpty(), qPrintable(unlikePlace));
 
     QVERIFY2(quietsDown(), "the view kept drawing frames of the rested view");
+}
+
+// The sample's ground photographs, two a day over four days, are the bottom
+// collection, which the filter works on. The view goes straight to one of
+// the last day facing the monument and is drawn without filter, then with
+// the slider one step from its start, which keeps the first day only.
+void tst_ViewerFrame::timeFilterFadesLaterDays()
+{
+    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample.qdx")));
+    GLWidget *view = m_window->view();
+    QVERIFY2(!restingFrame(view).isNull(), "the view did not come to rest after the load");
+    scene_renderer &scene = scene_renderer::instance();
+    // Straight to the photograph rather than gliding there.
+    const bool animated = scene.animatedMoves();
+    if (animated)
+        QTest::keyClick(view, Qt::Key_I);
+    const auto restoreMoves = qScopeGuard([&] {
+        if (scene.animatedMoves() != animated)
+            QTest::keyClick(view, Qt::Key_I);
+    });
+    QVERIFY(!scene.animatedMoves());
+
+    std::vector<SamplePhoto> ground;
+    for (const SamplePhoto &photo : m_generator->cameras().photos())
+        if (photo.collection == 0)
+            ground.push_back(photo);
+    const QDate firstDay = parsePhotoTime(ground.front().time).date();
+    const int later = int(ground.size()) - 2;
+    QVERIFY(parsePhotoTime(ground[size_t(later)].time).date() > firstDay);
+    m_window->read_message(QStringLiteral("RELOAD_IMAGES %1").arg(later));
+    const QImage unfiltered = restingFrame(view);
+    QVERIFY2(!unfiltered.isNull(), "the view did not come to rest on the photograph");
+    const ImageCollectionRenderer *photos = scene.activeRenderer();
+    QVERIFY(photos);
+    QCOMPARE(photos->photoCount(), int(ground.size()));
+    QCOMPARE(photos->current(), later);
+
+    auto *slider = m_window->findChild<QSlider *>(QStringLiteral("timeFilter"));
+    QVERIFY(slider && slider->isEnabled());
+    QCOMPARE(slider->value(), 9);
+    QTest::keyClick(slider, Qt::Key_Home);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(slider->value(), 1);
+    QVERIFY(scene.timeFilterActive());
+    const QImage filtered = restingFrame(view);
+    QVERIFY2(!filtered.isNull(), "the view did not come to rest with the filter");
+
+    // The first day's photographs pass, every later one is filtered out; the
+    // date shown is the first day's last photograph's.
+    QVERIFY(photos->filterEnabled());
+    QDateTime lastOfFirstDay;
+    for (int i = 0; i < int(ground.size()); ++i) {
+        const QDateTime taken = parsePhotoTime(ground[size_t(i)].time);
+        QCOMPARE(photos->passesFilter(i), taken.date() == firstDay);
+        if (taken.date() == firstDay && taken > lastOfFirstDay)
+            lastOfFirstDay = taken;
+    }
+    QCOMPARE(scene.collectionTimeText(), lastOfFirstDay.toString(Qt::TextDate));
+
+    // The photograph fills most of the view: faint, it lets the scene behind
+    // through, and what it adds is red. The scene behind is the place it
+    // shows, so red stays as it was while green and blue drop by about a
+    // sixth (0.8 of the scene plus 0.2 times 0.2 of the photograph); drawn
+    // opaque in red they would drop by four fifths. Measured: 0.98, 0.87, 0.83.
+    const int textTop = GLWidget::infoLineY(view->width(), 0) - 20;
+    const int textBottom = GLWidget::infoLineY(view->width(), 3) + 6;
+    const ChangedPixels changed = changedPixels(unfiltered, filtered, textTop, textBottom);
+    const QString figures = QStringLiteral("%1 of %2 pixels changed; red x %3, green x %4, blue x %5")
+                                .arg(changed.count)
+                                .arg(changed.compared)
+                                .arg(changed.ratio(0), 0, 'f', 3)
+                                .arg(changed.ratio(1), 0, 'f', 3)
+                                .arg(changed.ratio(2), 0, 'f', 3);
+    const auto faded = [&](int channel) { return changed.ratio(channel) > 0.72 && changed.ratio(channel) < 0.92; };
+    if (changed.count < changed.compared / 4 || std::abs(changed.ratio(0) - 1) > 0.07 || !faded(1) || !faded(2)) {
+        unfiltered.save(QDir::temp().filePath(QStringLiteral("torvex-time-unfiltered.png")));
+        filtered.save(QDir::temp().filePath(QStringLiteral("torvex-time-filtered.png")));
+        QFAIL(qPrintable(figures + QStringLiteral("; frames saved as torvex-time-*.png")));
+    }
+    qDebug().noquote() << figures;
+
+    // The date line, in yellow, only while the filter is on.
+    const int dateTop = GLWidget::infoLineY(view->width(), 3) - 18, dateBottom = textBottom;
+    QVERIFY(yellowPixels(filtered, dateTop, dateBottom) > yellowPixels(unfiltered, dateTop, dateBottom) + 50);
+
+    // The last step lifts the filter: the frame is the unfiltered one again.
+    QTest::keyClick(slider, Qt::Key_End);
+    QVERIFY(!scene.timeFilterActive());
+    const QImage restored = restingFrame(view);
+    QVERIFY2(!restored.isNull(), "the view did not come to rest without the filter");
+    QVERIFY(sameShare(restored, unfiltered) >= restedShare);
 }
 
 void tst_ViewerFrame::cleanupTestCase()

@@ -38,7 +38,7 @@ void ImageCollectionRenderer::addPhoto(const QString &imagePath, const QString &
     depths.append(depth);
     sems.append(sem);
     m_photoInfo.append(info);
-    passesFilter.push_back(std::find(filterIds.begin(), filterIds.end(), photoCount() - 1) != filterIds.end());
+    filterMask.push_back(std::find(filterIds.begin(), filterIds.end(), photoCount() - 1) != filterIds.end());
 }
 
 void ImageCollectionRenderer::setShotColor(float r, float g, float b, float a)
@@ -61,7 +61,7 @@ void ImageCollectionRenderer::setProjectionReliability(float reliability)
 
 void ImageCollectionRenderer::link(ImageCollectionRenderer *otherGroup)
 {
-    filterEnabled = false;
+    m_filterEnabled = false;
     nearestHere.clear();
     m_bounds = korm::Box3f();
     nearestHere.reserve(otherGroup->photoCount());
@@ -77,7 +77,7 @@ void ImageCollectionRenderer::link(ImageCollectionRenderer *otherGroup)
 
 void ImageCollectionRenderer::setFilter(bool enabled, const std::vector<int> &ids)
 {
-    filterEnabled = enabled;
+    m_filterEnabled = enabled;
     if (ids == filterIds)
         return;
     filterIds = ids;
@@ -86,10 +86,10 @@ void ImageCollectionRenderer::setFilter(bool enabled, const std::vector<int> &id
 
 void ImageCollectionRenderer::rebuildFilterMask()
 {
-    std::fill(passesFilter.begin(), passesFilter.end(), false);
+    std::fill(filterMask.begin(), filterMask.end(), false);
     for (int id : filterIds)
         if (contains(id))
-            passesFilter[size_t(id)] = true;
+            filterMask[size_t(id)] = true;
 }
 
 int ImageCollectionRenderer::nearestPhoto(const korm::Shotf &s) const
@@ -218,7 +218,7 @@ void ImageCollectionRenderer::drawPhotoInScene(int index, float alpha, bool thum
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     // A photograph shows in its own colours; the collection's colour stands
     // in for it until its picture arrives.
-    if (filterEnabled && !passesFilter[size_t(index)])
+    if (!passesFilter(index))
         glColor4fv(filteredOutColor);
     else if (texture != 0)
         glColor4f(1, 1, 1, alpha);

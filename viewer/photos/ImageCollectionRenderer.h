@@ -66,6 +66,14 @@ public:
     void link(ImageCollectionRenderer *otherGroup);
     // Called every frame: the pass mask is rebuilt only when the ids change.
     void setFilter(bool enabled, const std::vector<int> &ids);
+    // The time filter as last set, for everything that shows this group's
+    // photos: whether it is on, and whether photo index is shown in full
+    // (while the filter is off, every photo is).
+    bool filterEnabled() const { return m_filterEnabled; }
+    bool passesFilter(int index) const
+    {
+        return !m_filterEnabled || (contains(index) && filterMask[size_t(index)]);
+    }
     // The photo whose viewpoint is nearest to s's, the lower index on ties;
     // current() when there is no photo.
     int nearestPhoto(const korm::Shotf &s) const;
@@ -129,8 +137,8 @@ private:
     QPointer<ImageCollectionRenderer> other;
     QVector<int> nearestHere;
     korm::Box3f m_bounds;
-    bool filterEnabled = false;
+    bool m_filterEnabled = false;
     std::vector<int> filterIds;
     // Per photo: listed in filterIds.
-    std::vector<bool> passesFilter;
+    std::vector<bool> filterMask;
 };
