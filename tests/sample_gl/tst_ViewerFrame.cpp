@@ -495,9 +495,11 @@ void tst_ViewerFrame::timeFilterFadesLaterDays()
     const int dateTop = GLWidget::infoLineY(view->width(), 3) - 18, dateBottom = textBottom;
     QVERIFY(yellowPixels(filtered, dateTop, dateBottom) > yellowPixels(unfiltered, dateTop, dateBottom) + 50);
 
-    // The last step lifts the filter: the frame is the unfiltered one again.
-    QTest::keyClick(slider, Qt::Key_End);
+    // F7 in the view lifts the filter and puts the slider back at its last
+    // step: the frame is the unfiltered one again.
+    QTest::keyClick(view, Qt::Key_F7);
     QVERIFY(!scene.timeFilterActive());
+    QCOMPARE(slider->value(), 9);
     const QImage restored = restingFrame(view);
     QVERIFY2(!restored.isNull(), "the view did not come to rest without the filter");
     QVERIFY(sameShare(restored, unfiltered) >= restedShare);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -124,6 +126,7 @@ private slots:
     void hidingWithChangesAsks();
     void cancelledChooserStillCounts();
     void undoReloads();
+    void appliedBudgetsOutliveTheRun();
     void budgetCheckWarns_data();
     void budgetCheckWarns();
 };
@@ -329,6 +332,28 @@ void tst_OptionsDialog::undoReloads()
     click(dialog, "button_apply");
     QCOMPARE(globalBackground(), initialBackground);
     QCOMPARE(colourSignal.count(), 0);
+}
+
+// Applied budgets are in the options, which the program writes to the
+// settings store when it ends normally and reads at its next start.
+void tst_OptionsDialog::appliedBudgetsOutliveTheRun()
+{
+    const auto clearStore = qScopeGuard([] { QSettings().remove(QStringLiteral("options")); });
+    {
+        OptionsDialog dialog;
+        dialog.show();
+        type(ramBox(dialog), 3000);
+        type(gpuBox(dialog), 700);
+        click(dialog, "button_apply");
+    }
+    GlobalOptions::save();
+    GlobalOptions::ramUsageMB = 64;
+    GlobalOptions::gpuUsageMB = 32;
+    GlobalOptions::load();
+    OptionsDialog next;
+    next.show();
+    QCOMPARE(ramBox(next)->value(), 3000);
+    QCOMPARE(gpuBox(next)->value(), 700);
 }
 
 void tst_OptionsDialog::budgetCheckWarns_data()
