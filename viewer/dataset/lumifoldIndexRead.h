@@ -27,8 +27,9 @@ public:
     // whole document was read without a failing element.
     bool readIndex(char *bytes, int length, const QString &location);
 
-    // "http://" and "https://" URLs and absolute paths stay as they are; "./x" is taken relative
-    // to the index location; any other relative path is "unrecognized source".
+    // "http://" and "https://" URLs and absolute paths stay as they are; "./x"
+    // is taken relative to the index location; any other relative path is
+    // "unrecognized source".
     QString resolvePath(const QString &path) const { return m_location.resolve(path); }
     QString mapImagePath() const { return resolvePath(mapName); }
 

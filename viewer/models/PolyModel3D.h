@@ -20,7 +20,8 @@ public:
     void prepare(QOpenGLWidget *widget) override;
     // False only when the file does not exist; a reader's failure is written
     // to the debug stream and whatever it read is kept. An "http://" or
-    // "https://" URL is downloaded in the background: true at once, headerLoaded() when done.
+    // "https://" URL is downloaded in the background: true at once,
+    // headerLoaded() when done.
     bool load(QString path) override;
     void render() override;
     korm::Point3f center() override;

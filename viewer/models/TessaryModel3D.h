@@ -21,7 +21,8 @@ public:
     // Starts the pipeline's threads, once per process.
     void prepare(QOpenGLWidget *widget) override;
     // A local file is read at once (headerLoaded() before this returns); an
-    // "http://" or "https://" URL in the background. False when the file cannot be opened.
+    // "http://" or "https://" URL in the background. False when the file
+    // cannot be opened.
     bool load(QString path) override;
     void render() override;
     korm::Point3f center() override;

@@ -1,8 +1,9 @@
 #pragma once
-// A JPEG file, local or over HTTP ("http://" or "https://" in any letter case). Level 0 is
-// the whole photograph; any other level is a thumbnail decoded at reduced
-// scale, at most thumbnailLongSide pixels on its long side, so that a strip of
-// thumbnails never costs full decodes and full-size budgets.
+// A JPEG file, local or over HTTP ("http://" or "https://" in any letter
+// case). Level 0 is the whole photograph; any other level is a thumbnail
+// decoded at reduced scale, at most thumbnailLongSide pixels on its long
+// side, so that a strip of thumbnails never costs full decodes and full-size
+// budgets.
 #include "ImageFormat.h"
 
 #include <QImage>

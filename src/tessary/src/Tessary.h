@@ -1,7 +1,7 @@
 #pragma once
 // A Tessary file: reads its header, patch entry table and index through a
-// data source (local file, "http://" or "https://" URL), checks them, and reads single
-// patches for the RAM stage of the patch pipeline.
+// data source (local file, "http://" or "https://" URL), checks them, and
+// reads single patches for the RAM stage of the patch pipeline.
 #include "Node.h"
 #include "PatchEntry.h"
 #include "PatchRef.h"
