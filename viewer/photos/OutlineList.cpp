@@ -1,21 +1,13 @@
 #include "OutlineList.h"
 
+#include "ShareGroupNames.h"
+
 // Only OpenGL 1.0 calls here: the toolkit's GL header serves, without GLEW.
 #include <QOpenGLContext>
-#include <QPointer>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
-struct GroupList {
-    QPointer<QOpenGLContextGroup> group;
-    GLuint name;
-};
-
-// Few entries: one per share group that has drawn outlines and still exists.
-std::vector<GroupList> lists;
+ShareGroupNames lists;
 
 GLuint compile()
 {
@@ -36,16 +28,5 @@ GLuint compile()
 
 unsigned int OutlineList::ensure()
 {
-    // A destroyed group's address may come back as a new group's: forget it first.
-    lists.erase(std::remove_if(lists.begin(), lists.end(), [](const GroupList &l) { return l.group.isNull(); }),
-                lists.end());
-    QOpenGLContextGroup *group = QOpenGLContextGroup::currentContextGroup();
-    if (!group)
-        return 0;
-    for (const GroupList &l : lists)
-        if (l.group == group)
-            return l.name;
-    const GLuint name = compile();
-    lists.push_back({group, name});
-    return name;
+    return lists.ensure(compile);
 }
