@@ -17,6 +17,8 @@
 #include <photos/ImageToken.h>
 #include <photos/OutlineList.h>
 #include <photos/PCController.h>
+#include <photos/PlaceholderTexture.h>
+#include <photos/ThumbnailBarLists.h>
 #include <shell/GlobalOptions.h>
 #include <wrap/io_trimesh/Box3f.h>
 
@@ -121,6 +123,7 @@ void scene_renderer::resize(int width, int height)
 {
     viewWidth = width;
     viewHeight = height;
+    thumbnailBars.resize(width, height, GlobalOptions::barHeights);
 }
 
 // ---- Dataset lifecycle ----------------------------------------------------
@@ -345,6 +348,7 @@ void scene_renderer::releasePhotoPipeline()
 void scene_renderer::deleteBarsAndRenderers()
 {
     m_cacheController.reset();
+    thumbnailBars.clear();
     for (auto &renderer : collectionRenderers)
         renderer.reset();
     nearList.clear();
@@ -361,22 +365,37 @@ void scene_renderer::createBarsAndRenderers(const lumifoldIndexRead &index)
 {
     for (const ImageCollection &collection : index.collections) {
         const int bar = collection.thumbnailBarPosition();
-        if (!collectionRenderers[bar])
+        if (!thumbnailBars.bar(bar)) {
+            createBar(bar);
             collectionRenderers[bar] = std::make_unique<ImageCollectionRenderer>();
+        }
     }
+}
+
+void scene_renderer::createBar(int bar)
+{
+    ThumbnailBar *created = thumbnailBars.create(bar, viewWidth, viewHeight, GlobalOptions::barHeights[bar]);
+    connect(created, &ThumbnailBar::focusOutside, this, &scene_renderer::setCursorNormal);
+    connect(created, &ThumbnailBar::mouseOverThumbnail, this, &scene_renderer::setCursorPreDrag);
+    connect(created, &ThumbnailBar::mouseOverResize, this, &scene_renderer::setCursorVResize);
+    connect(created, &ThumbnailBar::dragging, this, &scene_renderer::setCursorDrag);
+    connect(created, &ThumbnailBar::draggingStopped, this, &scene_renderer::setCursorPreDrag);
 }
 
 // Photographs of the bottom group first, then those of the top group: the
 // cache controller numbers them in that order.
 void scene_renderer::fillCollections(const lumifoldIndexRead &index)
 {
+    preparePlaceholder();
+    for (int bar = 0; bar < 2; ++bar)
+        if (thumbnailBars.bar(bar))
+            setUpBar(bar, index);
     for (int bar = 0; bar < 2; ++bar) {
-        ImageCollectionRenderer *renderer = collectionRenderers[bar].get();
-        if (!renderer)
+        if (!collectionRenderers[bar])
             continue;
         for (const ImageCollection &collection : index.collections)
             if (collection.thumbnailBarPosition() == bar)
-                addPhotos(*renderer, collection);
+                addPhotos(bar, collection);
     }
     ImageCollectionRenderer *bottom = collectionRenderers[0].get();
     ImageCollectionRenderer *top = collectionRenderers[1].get();
@@ -391,11 +410,34 @@ void scene_renderer::fillCollections(const lumifoldIndexRead &index)
     m_activeCollection = bottom ? 0 : (top ? 1 : -1);
 }
 
+// The picture of thumbnails whose photograph has not arrived yet; without a
+// view there is nothing to draw it in.
+void scene_renderer::preparePlaceholder()
+{
+    if (!glWidget || !glWidget->context())
+        return;
+    glWidget->makeCurrent();
+    ThumbnailBar::setPlaceholderTexture(PlaceholderTexture::ensure(tr("Loading\nimage...")));
+}
+
+// The bar shows the photographs of its renderer, which are numbered as they
+// are added below.
+void scene_renderer::setUpBar(int bar, const lumifoldIndexRead &index)
+{
+    ThumbnailBarLists lists;
+    for (const ImageCollection &collection : index.collections)
+        if (collection.thumbnailBarPosition() == bar)
+            lists.add(collection);
+    thumbnailBars.bar(bar)->setup(lists.photoCount(), lists.order(), lists.sems());
+}
+
 // Each photograph keeps its own image, thumbnail, sem and texts: they are
 // found at the position of its shot element, which shots that cannot be
 // projected leave behind.
-void scene_renderer::addPhotos(ImageCollectionRenderer &renderer, const ImageCollection &collection)
+void scene_renderer::addPhotos(int bar, const ImageCollection &collection)
 {
+    ImageCollectionRenderer &renderer = *collectionRenderers[bar];
+    ThumbnailBar *thumbnails = thumbnailBars.bar(bar);
     const std::array<float, 4> &color = collection.shotColor();
     renderer.setFrameletsScale(collection.frameletsScale());
     renderer.setShotColor(color[0], color[1], color[2], color[3]);
@@ -409,6 +451,9 @@ void scene_renderer::addPhotos(ImageCollectionRenderer &renderer, const ImageCol
         const int photo = renderer.photoCount() - 1;
         ImageToken *thumbnail = renderer.thumbnailToken(photo);
         ImageToken *image = renderer.imageToken(photo);
+        Thumbnail *onBar = thumbnails->thumbnail(photo);
+        connect(thumbnail, &ImageToken::aspectChanged, onBar, &Thumbnail::setAspect);
+        connect(thumbnail, &BaseToken::GPUchanged, onBar, &Thumbnail::setTex);
         // A texture that arrives while the view rests is shown at once.
         connect(thumbnail, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
         connect(image, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
@@ -419,9 +464,20 @@ void scene_renderer::addPhotos(ImageCollectionRenderer &renderer, const ImageCol
 void scene_renderer::connectCollection(int bar)
 {
     ImageCollectionRenderer *renderer = collectionRenderers[bar].get();
+    ThumbnailBar *thumbnails = thumbnailBars.bar(bar);
     PCController *cache = m_cacheController.get();
+    const bool bottom = bar == ThumbnailBars::bottom;
+    connect(thumbnails, &ThumbnailBar::currentChanged, renderer, &ImageCollectionRenderer::setActive);
+    connect(thumbnails, &ThumbnailBar::currentChanged, this, &scene_renderer::set_destination_camera);
+    connect(thumbnails, &ThumbnailBar::emphasizedChanged, cache,
+            bottom ? &PCController::forceVisibleLoRes_A : &PCController::forceVisibleLoRes_B);
+    connect(thumbnails, &ThumbnailBar::thumbnailsVisibilityChanged, cache,
+            bottom ? &PCController::setImagesPriorities_A : &PCController::setImagesPriorities_B);
     connect(renderer, &ImageCollectionRenderer::activeChanged, cache,
-            bar == 0 ? &PCController::forceVisibleHiRes_A : &PCController::forceVisibleHiRes_B);
+            bottom ? &PCController::forceVisibleHiRes_A : &PCController::forceVisibleHiRes_B);
+    connect(renderer, &ImageCollectionRenderer::currentChanged, thumbnails, &ThumbnailBar::setCurrent);
+    connect(renderer, &ImageCollectionRenderer::highlightedChanged, thumbnails, &ThumbnailBar::setEmphasized);
+    connect(renderer, &ImageCollectionRenderer::previewRequested, thumbnails, &ThumbnailBar::setEmphasizedPreview);
     connect(this, &scene_renderer::currCameraChanged, renderer,
             qOverload<korm::Shotf>(&ImageCollectionRenderer::setCurrent));
 }
@@ -468,10 +524,20 @@ void scene_renderer::printCurrentPhotoTexts()
 
 void scene_renderer::loadMinimap() {}
 void scene_renderer::showMinimapAndSlider() {}
-void scene_renderer::updateBarsAnimating() {}
-void scene_renderer::drawThumbnailBars() {}
 void scene_renderer::drawMinimap() {}
 void scene_renderer::drawNavigationSlider() {}
+
+void scene_renderer::updateBarsAnimating()
+{
+    barsAnimating = thumbnailBars.animationStep();
+}
+
+// Both bars are shown. The time filter holds photographs of the active
+// collection: it dims only that collection's bar.
+void scene_renderer::drawThumbnailBars()
+{
+    thumbnailBars.draw(m_timeFilterActive ? m_activeCollection : -1, timeVisibility);
+}
 
 void scene_renderer::drawPhotos()
 {
@@ -841,6 +907,8 @@ bool scene_renderer::modelStreaming()
 
 void scene_renderer::keyPress(QKeyEvent *event)
 {
+    if (keyOnBars(event))
+        return;
     if (!m_keyboardNavigation)
         return;
     switch (event->key()) {
@@ -935,6 +1003,8 @@ void scene_renderer::goToNeighbour(PhotoNeighbours::Direction direction)
 
 void scene_renderer::mousePress(QMouseEvent *event)
 {
+    if (pressOnBars(event))
+        return;
     const int x = int(event->position().x());
     const int y = viewHeight - int(event->position().y());
     m_inputTarget = 2;
@@ -946,6 +1016,8 @@ void scene_renderer::mousePress(QMouseEvent *event)
 
 void scene_renderer::mouseMove(QMouseEvent *event)
 {
+    if (moveOnBars(event))
+        return;
     const int x = int(event->position().x());
     const int y = viewHeight - int(event->position().y());
     if (m_inputTarget != 2)
@@ -969,9 +1041,11 @@ void scene_renderer::mouseMove(QMouseEvent *event)
     m_lastMouseY = clampToView(y, viewHeight);
 }
 
-void scene_renderer::mouseRelease(QMouseEvent *)
+void scene_renderer::mouseRelease(QMouseEvent *event)
 {
     moveForward = moveBackward = moveLeft = moveRight = 0;
+    if (releaseOnBars(event))
+        return;
     // A drag looks around; only a click goes to the photograph under the mouse.
     const bool clicked = pressX != draggedAway;
     ImageCollectionRenderer *renderer = activeRenderer();
@@ -1023,6 +1097,8 @@ void scene_renderer::togglePhotoView()
 
 void scene_renderer::wheel(QWheelEvent *event)
 {
+    if (wheelOnBars(event))
+        return;
     if (m_inputTarget == 2 && m_keyboardNavigation)
         wheelMove = float(event->angleDelta().y());
 }
@@ -1072,4 +1148,50 @@ int scene_renderer::pick(int x, int y)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     return int(rgba[0]) + 256 * int(rgba[1]) + 65536 * int(rgba[2]) - 1;
+}
+
+// ---- Input on the thumbnail bars --------------------------------------------
+
+bool scene_renderer::pressOnBars(QMouseEvent *event)
+{
+    const int bar = thumbnailBars.mousePress(int(event->position().x()), viewHeight - int(event->position().y()),
+                                             int(event->button()), viewHeight);
+    if (bar < 0)
+        return false;
+    m_inputTarget = bar;
+    m_viewState = 0;
+    return true;
+}
+
+// The bar under the mouse becomes the input target, and its collection the
+// one navigation uses; the bar's height is kept for the next session.
+bool scene_renderer::moveOnBars(QMouseEvent *event)
+{
+    const int bar = thumbnailBars.mouseMove(int(event->position().x()), viewHeight - int(event->position().y()),
+                                            int(event->buttons()), viewHeight, m_inputTarget);
+    if (bar < 0)
+        return false;
+    if (m_inputTarget != bar)
+        collectionRenderers[bar]->activateCurrent();
+    m_inputTarget = m_activeCollection = bar;
+    if (viewHeight > 0)
+        GlobalOptions::barHeights[bar] = float(thumbnailBars.bar(bar)->height()) / float(viewHeight);
+    return true;
+}
+
+bool scene_renderer::releaseOnBars(QMouseEvent *event)
+{
+    return thumbnailBars.mouseRelease(m_inputTarget, int(event->position().x()),
+                                      viewHeight - int(event->position().y()), int(event->button()));
+}
+
+// Any delta that is not positive steps back.
+bool scene_renderer::wheelOnBars(QWheelEvent *event)
+{
+    return thumbnailBars.wheel(m_inputTarget, event->angleDelta().y());
+}
+
+bool scene_renderer::keyOnBars(QKeyEvent *event)
+{
+    return thumbnailBars.keyPress(m_inputTarget, event->key());
 }

@@ -8,6 +8,7 @@
 
 #include <korm/Shot.h>
 #include <photos/ShotMetaType.h>
+#include <photos/ThumbnailBars.h>
 
 #include <QObject>
 #include <QString>
@@ -105,6 +106,8 @@ public:
     PCController *cacheController() const { return m_cacheController.get(); }
     // The renderer of the bottom (0) or top (1) collection; null when none.
     ImageCollectionRenderer *collectionRenderer(int bar) const { return collectionRenderers[bar].get(); }
+    // The bottom (0) or top (1) thumbnail bar; null when none.
+    ThumbnailBar *thumbnailBar(int bar) const { return thumbnailBars.bar(bar); }
     // The renderer navigation uses; null without photographs.
     ImageCollectionRenderer *activeRenderer() const;
     const std::vector<PhotoNeighbours::Record> &neighbourTable() const { return neighbours; }
@@ -157,8 +160,11 @@ private:
     void deleteBarsAndRenderers();
     void createCacheController();
     void createBarsAndRenderers(const lumifoldIndexRead &index);
+    void createBar(int bar);
     void fillCollections(const lumifoldIndexRead &index);
-    void addPhotos(ImageCollectionRenderer &renderer, const ImageCollection &collection);
+    void preparePlaceholder();
+    void setUpBar(int bar, const lumifoldIndexRead &index);
+    void addPhotos(int bar, const ImageCollection &collection);
     void connectCollection(int bar);
     void loadMinimap();
     void activateNearestPhoto();
@@ -182,6 +188,13 @@ private:
     // The Tessary model's patches still on their way, or its cut due to refine now;
     // a refinement due later sets refineTimer.
     bool modelStreaming();
+
+    // Input that falls on a thumbnail bar: whether a bar took it.
+    bool pressOnBars(QMouseEvent *event);
+    bool moveOnBars(QMouseEvent *event);
+    bool releaseOnBars(QMouseEvent *event);
+    bool wheelOnBars(QWheelEvent *event);
+    bool keyOnBars(QKeyEvent *event);
 
     // Diagonal of the box around the active renderer's viewpoints.
     float activeExtent() const;
@@ -210,6 +223,7 @@ private:
     MDataSource *source = nullptr;
     std::unique_ptr<PCController> m_cacheController;
     Model3D *m_model = nullptr;
+    ThumbnailBars thumbnailBars;
     std::array<std::unique_ptr<ImageCollectionRenderer>, 2> collectionRenderers;
     int m_activeCollection = 0;
     int m_inputTarget = 0;
