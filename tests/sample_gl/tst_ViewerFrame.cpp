@@ -4,9 +4,11 @@
 // of the same mesh, seen as the viewer must see it: a 48 degree vertical field
 // of view over the whole view, unlit vertex colours, the index's background.
 // Run through the main window's host command, as a host would, once for the
-// polygon model and once for the Tessary one. And the time filter on the
-// same frame: moved back to the sample's first day, the main window's slider
-// turns a photograph of a later day faint red and shows the filter's date.
+// polygon model and once for the Tessary one. Over the view the two thumbnail
+// bars: the ground photographs at the bottom, the aerial ones at the top, the
+// current photograph's thumbnail in the middle of each. And the time filter on
+// the same frame: moved back to the sample's first day, the main window's
+// slider turns a photograph of a later day faint red and shows the filter's date.
 #include "TestRegistry.h"
 
 #include <PhotoMark.h>
@@ -19,6 +21,7 @@
 
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
+#include <photos/ThumbnailBar.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>
@@ -40,6 +43,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -63,6 +67,11 @@ constexpr int mouseMoves = 150;
 constexpr int movePaceMs = 60;
 // The same cut drawn twice gives the same picture.
 constexpr double restedShare = 0.999;
+// Thumbnails against their files, inside their drawn rectangles: the texture
+// is a reduced decode, filtered down further on the way.
+constexpr double requiredThumbnailShare = 0.9;
+// Processor time a resting viewer may spend in a second, all its threads together.
+constexpr double restingCpuSeconds = 0.05;
 
 // Share of the pixels of two pictures of one size that have the same colour,
 // leaving out those inside `skipped`.
@@ -209,6 +218,70 @@ int yellowPixels(const QImage &frame, int top, int bottom)
     return count;
 }
 
+// Whether the view, settled, draws nothing more for a second and uses no
+// processor meanwhile; empty when so, else what it did. The frame that the
+// last busy one asked for may still come first.
+QString keepsWorking(QWidget *view)
+{
+    PaintCounter paints(view);
+    const QDeadlineTimer deadline(10000);
+    int seen = -1;
+    while (seen != paints.count && !deadline.hasExpired()) {
+        seen = paints.count;
+        QTest::qWait(200);
+    }
+    paints.count = 0;
+    const std::clock_t start = std::clock();
+    QTest::qWait(1000);
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    if (paints.count != 0 || cpu > restingCpuSeconds)
+        return QStringLiteral("%1 frames and %2 s of processor time in a second of rest").arg(paints.count).arg(cpu);
+    return {};
+}
+
+// Where the thumbnail of a bar's photograph is drawn in a view of `size`, as
+// the picture's rows count (top first).
+QRect drawnRectangle(const ThumbnailBar &bar, int photo, bool top, QSize size)
+{
+    const Thumbnail &thumbnail = *bar.thumbnail(photo);
+    const Thumbnail::Fit fit = thumbnail.fit(bar.strip().layout().slotAspect);
+    const ThumbnailRect &r = thumbnail.rect;
+    const auto column = [&](float x) { return qRound((x + 1) / 2 * size.width()); };
+    // Pixels from the bar's outer edge.
+    const auto fromEdge = [&](float y) { return qRound((y + 1) / 2 * bar.height()); };
+    const int outer = fromEdge(r.y - fit.hh), inner = fromEdge(r.y + fit.hh);
+    const int left = column(r.x - fit.hw), right = column(r.x + fit.hw);
+    return top ? QRect(QPoint(left, outer), QPoint(right - 1, inner - 1))
+               : QRect(QPoint(left, size.height() - inner), QPoint(right - 1, size.height() - outer - 1));
+}
+
+// Empty when the middle of the drawn rectangle shows the picture of `file`
+// taken to the rectangle's size; else what differs.
+QString unlikeItsThumbnail(const QImage &drawn, const QRect &rectangle, const QString &file, const QString &name)
+{
+    const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32).scaled(
+        rectangle.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage shown = drawn.copy(rectangle);
+    // The edges blend into their neighbours: the middle three quarters count.
+    const QRect middle = QRect(QPoint(0, 0), rectangle.size()).adjusted(rectangle.width() / 8, rectangle.height() / 8,
+                                                                       -rectangle.width() / 8, -rectangle.height() / 8);
+    const QRect outside(QPoint(0, 0), rectangle.size());
+    QImage a = shown.copy(middle), b = expected.copy(middle);
+    const double share = sameShare(a, b, QRect(), photoTolerance);
+    if (share >= requiredThumbnailShare && outside.contains(middle))
+        return {};
+    const QString stem = QDir::temp().filePath(name);
+    a.save(stem + QStringLiteral("-drawn.png"));
+    b.save(stem + QStringLiteral("-file.png"));
+    return QStringLiteral("%1% of the thumbnail match its file in %2 x %3 at %4, %5; saved as %6-*.png")
+        .arg(share * 100, 0, 'f', 1)
+        .arg(rectangle.width())
+        .arg(rectangle.height())
+        .arg(rectangle.x())
+        .arg(rectangle.y())
+        .arg(stem);
+}
+
 QRgb backgroundColour()
 {
     const auto &c = GlobalOptions::backgroundColor;
@@ -227,6 +300,7 @@ private slots:
     void detailComesBackOnceTheViewRests_data();
     void detailComesBackOnceTheViewRests();
     void timeFilterFadesLaterDays();
+    void thumbnailBarsShowTheirPhotographs();
     void cleanupTestCase();
 
 private:
@@ -347,19 +421,9 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     const QString unlike = unlikeTheStartView(drawn, QStringLiteral("torvex-frame-") + QFileInfo(index).baseName());
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 
-    // Settled with every photograph loaded, the view draws nothing more. The
-    // frame that the last busy one asked for may still come first.
-    PaintCounter paints(view);
-    const QDeadlineTimer deadline(10000);
-    int seen = -1;
-    while (seen != paints.count && !deadline.hasExpired()) {
-        seen = paints.count;
-        QTest::qWait(200);
-    }
-    QCOMPARE(paints.count, seen);
-    paints.count = 0;
-    QTest::qWait(1000);
-    QCOMPARE(paints.count, 0);
+    // Settled with every photograph loaded, the view draws nothing more.
+    const QString working = keepsWorking(view);
+    QVERIFY2(working.isEmpty(), qPrintable(working));
 }
 
 void tst_ViewerFrame::detailComesBackOnceTheViewRests_data()
@@ -503,6 +567,65 @@ void tst_ViewerFrame::timeFilterFadesLaterDays()
     const QImage restored = restingFrame(view);
     QVERIFY2(!restored.isNull(), "the view did not come to rest without the filter");
     QVERIFY(sameShare(restored, unfiltered) >= restedShare);
+}
+
+// Each bar shows its current photograph's thumbnail in the middle at the
+// bar's full height, and the next ones smaller towards the side; settled with
+// both bars shown the viewer rests. A click on a side thumbnail makes its
+// photograph current: the camera jumps there, and the bar glides until the
+// photograph sits in the middle.
+void tst_ViewerFrame::thumbnailBarsShowTheirPhotographs()
+{
+    GlobalOptions::barHeights = {0.2f, 0.2f};
+    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample.qdx")));
+    GLWidget *view = m_window->view();
+    QImage drawn = restingFrame(view);
+    QVERIFY2(!drawn.isNull(), "the view did not come to rest after the load");
+    const scene_renderer &scene = scene_renderer::instance();
+    for (int b : {0, 1}) {
+        const ThumbnailBar *bar = scene.thumbnailBar(b);
+        const ImageCollectionRenderer *photos = scene.collectionRenderer(b);
+        QVERIFY(bar && photos);
+        QCOMPARE(bar->height(), int(0.2f * view->height()));
+        QCOMPARE(bar->current(), photos->current());
+        const int current = bar->strip().current();
+        const int last = std::min(current + 2, bar->strip().size() - 1);
+        QVERIFY(last > current);
+        int previousHeight = bar->height() + 1;
+        for (int p = current; p <= last; ++p) {
+            const int photo = bar->strip().photoAt(p);
+            const QRect rectangle = drawnRectangle(*bar, photo, b == 1, drawn.size());
+            if (p == current) {
+                QVERIFY(std::abs(rectangle.center().x() - drawn.width() / 2) <= 1);
+                QVERIFY(std::abs(rectangle.height() - bar->height()) <= 1);
+            }
+            QVERIFY(rectangle.height() < previousHeight);
+            previousHeight = rectangle.height();
+            const QString unlike = unlikeItsThumbnail(drawn, rectangle, photos->thumbnailToken(photo)->source(),
+                                                      QStringLiteral("torvex-bar%1-position%2").arg(b).arg(p));
+            QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+        }
+    }
+    const QString working = keepsWorking(view);
+    QVERIFY2(working.isEmpty(), qPrintable(working));
+
+    // Jumps instead of animated moves, so that the camera reaches the photograph.
+    QTest::keyClick(view, Qt::Key_I);
+    QVERIFY(!scene.animatedMoves());
+    const ThumbnailBar &bottom = *scene.thumbnailBar(0);
+    const int side = bottom.strip().photoAt(bottom.strip().current() + 2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, drawnRectangle(bottom, side, false, drawn.size()).center());
+    drawn = restingFrame(view);
+    QTest::keyClick(view, Qt::Key_I);
+    QVERIFY2(!drawn.isNull(), "the view did not come to rest after the click");
+    QCOMPARE(bottom.current(), side);
+    QCOMPARE(scene.collectionRenderer(0)->current(), side);
+    const QRect middle = drawnRectangle(bottom, side, false, drawn.size());
+    QVERIFY(std::abs(middle.center().x() - drawn.width() / 2) <= 1);
+    const QString unlike = unlikeItsThumbnail(drawn, middle, scene.collectionRenderer(0)->thumbnailToken(side)->source(),
+                                              QStringLiteral("torvex-bar-clicked"));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+    GlobalOptions::barHeights = {0, 0};
 }
 
 void tst_ViewerFrame::cleanupTestCase()
