@@ -38,6 +38,9 @@ ThumbnailBarPainter::ThumbnailBarPainter(const int viewportIn[4], int direction,
     glTranslatef(0, (2 * float(offsetY) + float(height) - view) / view, 0);
     glScalef(1, float(height) / view, 1);
     glEnable(GL_TEXTURE_2D);
+    // Outlines drawn at a thumbnail's depth stay in front of it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 10);
 }
 
 // The matrices first: the attributes bring the matrix mode back.
@@ -76,8 +79,6 @@ void ThumbnailBarPainter::drawThumbnail(const Thumbnail &thumbnail, float slotAs
     const float tv = f.tv * float(direction);
     const ThumbnailRect &r = thumbnail.rect;
     const GLuint texture = thumbnail.texture();
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1, 10);
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor4f(texture != 0 ? 1 : missingTexture, brightness, brightness, brightness);
     glBegin(GL_QUADS);
