@@ -105,6 +105,27 @@ private slots:
         QCOMPARE(bar->thumbnail(1)->target.w, before.w * 0.6f);
     }
 
+    // New outlines take effect at updateShape: with a flat upper outline at
+    // the inner edge every level is as tall as the bar.
+    void outlinesTakeEffectAtUpdate()
+    {
+        auto bar = makeBar(9);
+        const ThumbnailLayout &layout = bar->strip().layout();
+        const float before = layout.upperOutline().at(1);
+        QVERIFY(before < 1);
+        BezierCurve flat({0, 1}, {1, 1}, {0, 1}, {1, 1});
+        bar->setUpperShape(&flat);
+        QCOMPARE(layout.upperOutline().at(1), before);
+        bar->updateShape();
+        for (float up : layout.upperOutline())
+            QCOMPARE(up, 1.0f);
+        BezierCurve raised({0, -0.5}, {1, -0.5}, {0, -0.5}, {1, -0.5});
+        bar->setLowerShape(&raised);
+        bar->updateShape();
+        QCOMPARE(layout.lowerOutline().at(0), -0.5f);
+        QCOMPARE(bar->thumbnail(4)->target.h, 1.5f);
+    }
+
     void setupLists_data()
     {
         QTest::addColumn<int>("n");
