@@ -167,7 +167,8 @@ private slots:
     }
 
     // A move over a bar gives it the input and its collection the navigation,
-    // and keeps its height for the next session; elsewhere the scene has it.
+    // and keeps its height for the next session; elsewhere, and while the bars
+    // are hidden, the scene has it.
     void movesChooseTheBar()
     {
         ThumbnailBar &top = *renderer->thumbnailBar(1);
@@ -189,6 +190,14 @@ private slots:
         QCOMPARE(renderer->inputTarget(), 0);
         QCOMPARE(renderer->activeCollection(), 0);
         QCOMPARE(GlobalOptions::barHeights[0], heightShare);
+
+        // Hidden bars (key T) leave the mouse to the scene.
+        key(Qt::Key_T);
+        QVERIFY(!renderer->showThumbnails());
+        mouse(*renderer, QEvent::MouseMove, eventPoint(top, topCurrent, true), Qt::NoButton);
+        QCOMPARE(renderer->inputTarget(), 2);
+        mouse(*renderer, QEvent::MouseButtonPress, eventPoint(bottom, bottom.current(), false), Qt::LeftButton);
+        QCOMPARE(renderer->inputTarget(), 2);
     }
 
     // Dragging the bottom bar's inner edge up resizes it, and the new height

@@ -1152,8 +1152,11 @@ int scene_renderer::pick(int x, int y)
 
 // ---- Input on the thumbnail bars --------------------------------------------
 
+// Hidden bars take no input: what the user cannot see must not catch the mouse.
 bool scene_renderer::pressOnBars(QMouseEvent *event)
 {
+    if (!m_showThumbnails)
+        return false;
     const int bar = thumbnailBars.mousePress(int(event->position().x()), viewHeight - int(event->position().y()),
                                              int(event->button()), viewHeight);
     if (bar < 0)
@@ -1167,6 +1170,8 @@ bool scene_renderer::pressOnBars(QMouseEvent *event)
 // one navigation uses; the bar's height is kept for the next session.
 bool scene_renderer::moveOnBars(QMouseEvent *event)
 {
+    if (!m_showThumbnails)
+        return false;
     const int bar = thumbnailBars.mouseMove(int(event->position().x()), viewHeight - int(event->position().y()),
                                             int(event->buttons()), viewHeight, m_inputTarget);
     if (bar < 0)
