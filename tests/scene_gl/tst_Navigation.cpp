@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("photograph above left") << photo2 << 2;
         QTest::newRow("frame behind the model") << photo3 << -1;
         QTest::newRow("empty space") << QPoint(80, 105) << -1;
-        QTest::newRow("corner") << QPoint(2, 118) << -1;
+        QTest::newRow("corner") << QPoint(2, 2) << -1;
     }
     void hoverPick()
     {

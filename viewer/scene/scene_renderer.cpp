@@ -43,6 +43,8 @@ constexpr float keyMove = 5.0f;
 // The mouse is kept this far from the view's edges when measuring drags.
 constexpr int dragMargin = 15;
 constexpr int noTimeFilter = 9;
+// The bars enlarge the thumbnail of the photograph under the mouse.
+constexpr bool previewOnHover = true;
 // A press and release this close together is a click, not a drag.
 constexpr int clickSlack = 5;
 
@@ -1024,6 +1026,8 @@ void scene_renderer::mouseMove(QMouseEvent *event)
         emit setCursorNormal();
     m_inputTarget = 2;
     hoverPick(x, y);
+    if (const ImageCollectionRenderer *renderer = activeRenderer(); renderer && renderer->highlighted() >= 0)
+        thumbnailBars.setEmphasizedPreview(previewOnHover);
 
     const int dx = x - m_lastMouseX;
     const int dy = y - m_lastMouseY;
