@@ -9,8 +9,8 @@
 // The dataset is opened in a shown GL widget painting as the viewer does
 // (clear, camera, scene). The caches are paused while it opens, so that the
 // memory figure after opening holds no pictures; then every photograph is
-// made wanted and frames are painted at the viewer's pace (one per frame
-// interval at most), each one a turn of the event loop and a repaint ending
+// made wanted and frames are painted at the viewer's pace for a still view
+// (a few a second), each one a turn of the event loop and a repaint ending
 // with glFinish, until every full picture is
 // on the GPU and the caches have been idle at two checks 50 ms apart (or
 // 120 s have passed). Then 100 frames of the same view with nothing
@@ -173,7 +173,8 @@ double quantile(const std::vector<double> &sorted, double q)
 
 // One turn of the GUI thread: the events that came in (the caches' texture
 // announcements among them), then a frame, then the rest of the frame slot
-// as the viewer's pacing leaves it to the loaders. Milliseconds of the frame.
+// as the viewer's pacing of a still view leaves it to the loaders.
+// Milliseconds of the frame.
 double frame(BenchSceneView &view)
 {
     QElapsedTimer timer;
@@ -181,7 +182,7 @@ double frame(BenchSceneView &view)
     QCoreApplication::processEvents();
     view.repaint();
     const qint64 nanoseconds = timer.nsecsElapsed();
-    const qint64 rest = FramePacer::frameIntervalMs - timer.elapsed();
+    const qint64 rest = FramePacer::arrivalIntervalMs - timer.elapsed();
     if (rest > 0)
         QThread::msleep(quint64(rest));
     return double(nanoseconds) / 1e6;

@@ -70,6 +70,24 @@ QList<int> arguments(const QSignalSpy &spy)
 class TestThumbnailBar : public QObject {
     Q_OBJECT
 private slots:
+    // Slow frames glide as far as the 60 Hz frames they lasted.
+    void animationShareFollowsTheClock_data()
+    {
+        QTest::addColumn<double>("elapsedMs");
+        QTest::addColumn<double>("share");
+        QTest::newRow("shorter than a frame") << 2.0 << 0.05;
+        QTest::newRow("one frame") << 1000.0 / 60 << 0.05;
+        QTest::newRow("two frames") << 2000.0 / 60 << 1 - 0.95 * 0.95;
+        QTest::newRow("a tenth of a second") << 100.0 << 1 - std::pow(0.95, 6);
+        QTest::newRow("ten seconds") << 10000.0 << 1.0;
+    }
+    void animationShareFollowsTheClock()
+    {
+        QFETCH(double, elapsedMs);
+        QFETCH(double, share);
+        QVERIFY(std::abs(ThumbnailBar::animationShare(0.05f, elapsedMs) - share) < 1e-5);
+    }
+
     void sizeLimits_data()
     {
         QTest::addColumn<int>("largest");

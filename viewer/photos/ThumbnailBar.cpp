@@ -140,9 +140,25 @@ void ThumbnailBar::select(int position)
 
 // ---- Animation ------------------------------------------------------------
 
+float ThumbnailBar::animationShare(float factor, double elapsedMs)
+{
+    constexpr double nominalFrameMs = 1000.0 / 60;
+    const double frames = std::max(1.0, elapsedMs / nominalFrameMs);
+    return float(1 - std::pow(1 - double(factor), frames));
+}
+
+// A glide takes the same time however long the frames are; the first step
+// after a rest counts as one frame.
+float ThumbnailBar::nextAnimationShare()
+{
+    const double elapsed = wasMoving && sinceAnimationStep.isValid() ? double(sinceAnimationStep.elapsed()) : 0.0;
+    sinceAnimationStep.start();
+    return animationShare(animationFactor, elapsed);
+}
+
 bool ThumbnailBar::animationStep()
 {
-    bool moved = m_strip.animate(animationFactor);
+    bool moved = m_strip.animate(nextAnimationShare());
     if (dragAnchor != -1) {
         ThumbnailRect &rect = m_strip.at(dragAnchor).rect;
         rect.x = dragX;
@@ -152,6 +168,7 @@ bool ThumbnailBar::animationStep()
         m_strip.setCurrent(dragTarget());
     }
     announceVisibility();
+    wasMoving = moved;
     return moved;
 }
 

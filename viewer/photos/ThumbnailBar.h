@@ -15,6 +15,7 @@
 #include "BezierCurve.h"
 #include "ThumbnailStrip.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Once per frame: whether anything still moves. Announces the thumbnails'
     // visibility when it changed.
     bool animationStep();
+    // The share of the way to its target a thumbnail covers in a frame that
+    // lasted `elapsedMs`: `factor` per 60 Hz frame, never less than one frame.
+    static float animationShare(float factor, double elapsedMs);
     void draw();
     // Photographs not listed in `visible` are drawn dimmed.
     void draw(const std::vector<int> &visible);
@@ -114,6 +118,7 @@ private:
     void setDragPosition(int x, int y);
     int dragTarget() const;
     void announceVisibility();
+    float nextAnimationShare();
     void draw(const std::vector<int> *visible);
 
     ThumbnailStrip m_strip;
@@ -122,7 +127,11 @@ private:
     int offsetY = 0;
     // The view's top, recorded at each draw: the top bar counts from there.
     int anchorY = 0;
+    // The share of the way to its target a thumbnail covers in one frame of
+    // a 60 Hz display; a longer frame covers as much as the frames it lasted.
     float animationFactor = 0.05f;
+    QElapsedTimer sinceAnimationStep;
+    bool wasMoving = false;
     // Positions.
     int m_emphasized = -1;
     bool m_emphasizedPreview = false;

@@ -12,13 +12,14 @@ FramePacer::FramePacer(QWidget *widget) : QObject(widget), widget(widget)
 void FramePacer::frameStarted()
 {
     sinceFrameStart.start();
+    wakeUp.stop();
 }
 
-void FramePacer::requestFrame()
+void FramePacer::requestFrame(int intervalMs)
 {
-    const qint64 wait = sinceFrameStart.isValid() ? frameIntervalMs - sinceFrameStart.elapsed() : 0;
+    const qint64 wait = sinceFrameStart.isValid() ? intervalMs - sinceFrameStart.elapsed() : 0;
     if (wait <= 0)
         widget->update();
-    else if (!wakeUp.isActive())
+    else if (!wakeUp.isActive() || wakeUp.remainingTime() > wait)
         wakeUp.start(int(wait));
 }

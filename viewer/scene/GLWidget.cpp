@@ -31,7 +31,8 @@ void clearToBackground()
 GLWidget::GLWidget()
 {
     scene_renderer &scene = scene_renderer::instance();
-    connect(&scene, &scene_renderer::redraw, this, qOverload<>(&QWidget::update));
+    // Pictures and patches arriving, a refinement due: shown a few times a second.
+    connect(&scene, &scene_renderer::redraw, this, [this] { framePacer.requestFrame(FramePacer::arrivalIntervalMs); });
     connect(&scene, &scene_renderer::loaded, this, &GLWidget::startRender);
     connect(&scene, &scene_renderer::stop, this, &GLWidget::stopRender);
     connect(&scene, &scene_renderer::error, this, &GLWidget::error);
@@ -189,7 +190,7 @@ void GLWidget::paintGL()
         scene.drawNavigationSlider();
         drawInformationText();
         if (scene.needsRepaint())
-            framePacer.requestFrame();
+            framePacer.requestFrame(scene.viewMoving() ? FramePacer::frameIntervalMs : FramePacer::arrivalIntervalMs);
     } else {
         drawSplash();
     }

@@ -873,7 +873,8 @@ bool scene_renderer::needsRepaint()
     reportPhotoProgress();
     const bool streaming = modelStreaming();
     const bool gliding = m_viewState == 1 || (m_cameraController && m_cameraController->animating());
-    return photosArriving || barsAnimating || streaming || gliding;
+    m_viewMoving = barsAnimating || streaming || gliding;
+    return photosArriving || m_viewMoving;
 }
 
 // 100 once the current photograph's full image is on the graphics card and

@@ -57,6 +57,10 @@ public:
     void drawMinimap();
     void drawNavigationSlider();
     bool needsRepaint();
+    // After needsRepaint(): the view itself moves (a glide, a bar gliding, a
+    // model refining its cut) and wants every frame, rather than only
+    // pictures arriving into a still view.
+    bool viewMoving() const { return m_viewMoving; }
 
     // Input on the view; y is the event's, counted from the top.
     void keyPress(QKeyEvent *event);
@@ -256,6 +260,7 @@ private:
     bool m_modelLoaded = false;
     bool m_showThumbnails = true;
     bool barsAnimating = false;
+    bool m_viewMoving = false;
     bool m_showNearImages = false;
     bool m_clickToGo = true;
     bool m_animatedMoves = true;
