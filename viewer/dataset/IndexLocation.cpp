@@ -38,7 +38,7 @@ QString IndexLocation::resolve(const QString &path) const
         return path;
     if (path.startsWith(herePrefix))
         return m_folder + (m_keepsDotSlash ? path : path.mid(2));
-    return QStringLiteral("unrecognized source");
+    return unrecognizedSource();
 }
 
 QString IndexLocation::resolveRaster(const QString &path) const

@@ -18,6 +18,9 @@ public:
     // such a name is resolved as if it began with "./".
     QString resolveRaster(const QString &path) const;
 
+    // What resolve() answers for a path it cannot use.
+    static QString unrecognizedSource() { return QStringLiteral("unrecognized source"); }
+
 private:
     // "http://" and "https://" URLs and absolute paths.
     static bool isKeptAsIs(const QString &path);

@@ -7,13 +7,14 @@
 
 namespace korm {
 
-struct Box3f {
-    Point3f min{1, 1, 1};
-    Point3f max{-1, -1, -1};
+template <class T>
+struct Box3 {
+    Point3<T> min{1, 1, 1};
+    Point3<T> max{-1, -1, -1};
 
     bool isEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
 
-    void add(const Point3f &p)
+    void add(const Point3<T> &p)
     {
         if (isEmpty()) {
             min = max = p;
@@ -25,5 +26,8 @@ struct Box3f {
         }
     }
 };
+
+using Box3f = Box3<float>;
+using Box3d = Box3<double>;
 
 }
