@@ -107,6 +107,9 @@ private slots:
     // measures from there.
     void dragMeasuresFromTheClampedPosition()
     {
+        // The minimap and the pad go to the bottom corners, out of the way of
+        // the top ones.
+        key(*renderer, QEvent::KeyRelease, Qt::Key_F5);
         mouse(*renderer, QEvent::MouseMove, QPoint(3, 200), Qt::NoButton);
         QCOMPARE(renderer->lastMouseX(), 15);
         QCOMPARE(renderer->lastMouseY(), 15);

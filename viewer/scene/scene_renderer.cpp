@@ -19,6 +19,8 @@
 #include <photos/PCController.h>
 #include <photos/PlaceholderTexture.h>
 #include <photos/ThumbnailBarLists.h>
+#include <photos/minimap.h>
+#include <photos/slider.h>
 #include <shell/GlobalOptions.h>
 #include <wrap/io_trimesh/Box3f.h>
 
@@ -79,10 +81,17 @@ scene_renderer &scene_renderer::instance()
 }
 
 scene_renderer::scene_renderer()
+    : m_minimapWidget(std::make_unique<minimap>(true)), m_navigationSlider(std::make_unique<slider>(true))
 {
     qRegisterMetaType<korm::Shotf>("korm::Shotf");
     refineTimer.setSingleShot(true);
     connect(&refineTimer, &QTimer::timeout, this, &scene_renderer::redraw);
+    // Both live as long as this object: connected once, not at every load.
+    connect(m_minimapWidget.get(), &minimap::nearest_shot, this, &scene_renderer::set_destination_camera);
+    connect(m_minimapWidget.get(), &minimap::dragging, this, &scene_renderer::on_minimap_dragging);
+    // A map picture downloaded while the view rests is shown at once.
+    connect(m_minimapWidget.get(), &minimap::pictureChanged, this, &scene_renderer::redraw);
+    connect(m_navigationSlider.get(), &slider::key_pressed, this, &scene_renderer::move_slider);
 }
 
 scene_renderer::~scene_renderer()
@@ -102,8 +111,8 @@ scene_renderer::~scene_renderer()
 
 void scene_renderer::init(int width, int height, QOpenGLWidget *widget)
 {
-    viewWidth = width;
-    viewHeight = height;
+    // The overlays learn the size here as well: a view's first resize may come later.
+    resize(width, height);
     glWidget = widget;
     m_nearPlane = 0;
     m_farPlane = 0;
@@ -126,6 +135,8 @@ void scene_renderer::resize(int width, int height)
     viewWidth = width;
     viewHeight = height;
     thumbnailBars.resize(width, height, GlobalOptions::barHeights);
+    m_minimapWidget->resize(width, height);
+    m_navigationSlider->resize(width, height);
 }
 
 // ---- Dataset lifecycle ----------------------------------------------------
@@ -151,6 +162,9 @@ void scene_renderer::closeDataset()
 {
     delete m_timeFilter;
     m_timeFilter = nullptr;
+    m_navigationSlider->releaseTexture();
+    // A map picture arriving now would belong to the closed dataset.
+    m_minimapWidget->cancelDownload();
     stopPhotoCaches();
 }
 
@@ -227,7 +241,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     fillCollections(reader);
     emit set_progress_bar(60);
 
-    loadMinimap();
+    loadMinimap(reader);
     emit set_progress_bar(70);
 
     m_cameraController = new touch_camera_controller(destination, cameraStep, false);
@@ -524,10 +538,111 @@ void scene_renderer::printCurrentPhotoTexts()
     print_gps_data(current);
 }
 
-void scene_renderer::loadMinimap() {}
-void scene_renderer::showMinimapAndSlider() {}
-void scene_renderer::drawMinimap() {}
-void scene_renderer::drawNavigationSlider() {}
+// ---- Minimap and navigation pad -------------------------------------------
+
+// The first collection of the active bar: the active renderer numbers its
+// photographs first, as the minimap does.
+void scene_renderer::loadMinimap(const lumifoldIndexRead &index)
+{
+    int collection = -1;
+    for (int i = 0; i < index.collectionCount() && collection < 0; ++i)
+        if (index.collection(i).thumbnailBarPosition() == m_activeCollection)
+            collection = i;
+    m_minimapWidget->loadFromDescription(index, collection);
+}
+
+void scene_renderer::showMinimapAndSlider()
+{
+    m_minimapWidget->setVisible(true);
+    m_navigationSlider->initialise();
+}
+
+void scene_renderer::drawMinimap()
+{
+    if (!m_minimapWidget->isVisible())
+        return;
+    const ImageCollectionRenderer *renderer = activeRenderer();
+    int nearest = -1;
+    if (m_cameraController) {
+        const korm::Shotf camera = m_cameraController->current();
+        m_minimapWidget->setViewCamera(camera);
+        if (renderer)
+            nearest = renderer->nearestPhoto(camera);
+    }
+    if (m_timeFilterActive)
+        m_minimapWidget->draw(nearest, 1.0f, true, timeVisibility);
+    else
+        m_minimapWidget->draw(nearest, 1.0f, true);
+}
+
+void scene_renderer::drawNavigationSlider()
+{
+    m_navigationSlider->draw(0.7f);
+}
+
+bool scene_renderer::pressOnOverlays(int x, int y)
+{
+    if (m_minimapWidget->mousePress(x, y))
+        m_inputTarget = 3;
+    else if (m_navigationSlider->mousePress(x, y))
+        m_inputTarget = 4;
+    else
+        return false;
+    m_viewState = 0;
+    return true;
+}
+
+bool scene_renderer::moveOverOverlays(int x, int y)
+{
+    if (m_minimapWidget->mouseMove(x, y))
+        m_inputTarget = 3;
+    else if (m_navigationSlider->mouseMove(x, y))
+        m_inputTarget = 4;
+    else
+        return false;
+    return true;
+}
+
+bool scene_renderer::releaseOnOverlays(int x, int y)
+{
+    if (m_inputTarget == 3)
+        m_minimapWidget->mouseRelease(x, y);
+    else if (m_inputTarget == 4)
+        m_navigationSlider->mouseRelease(x, y);
+    else
+        return false;
+    return true;
+}
+
+bool scene_renderer::doubleClickOnMinimap(int x, int y)
+{
+    if (m_inputTarget != 3)
+        return false;
+    m_minimapWidget->mouseDoubleClick(x, y);
+    return true;
+}
+
+bool scene_renderer::overlayKey(int key)
+{
+    switch (key) {
+    case Qt::Key_M:
+        m_minimapWidget->setVisible(!m_minimapWidget->isVisible());
+        return true;
+    case Qt::Key_F3:
+        // The places come from the other source at the reload.
+        m_minimapWidget->toggleCameraMode();
+        reload_images(true);
+        return true;
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+        m_minimapWidget->setAnchoredTop(key == Qt::Key_F6);
+        m_navigationSlider->setAnchoredTop(key == Qt::Key_F6);
+        resize(viewWidth, viewHeight);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void scene_renderer::updateBarsAnimating()
 {
@@ -938,6 +1053,8 @@ void scene_renderer::keyPress(QKeyEvent *event)
 
 void scene_renderer::keyRelease(QKeyEvent *event)
 {
+    if (overlayKey(event->key()))
+        return;
     switch (event->key()) {
     case Qt::Key_Space:
         m_showNearFrames = !m_showNearFrames;
@@ -1010,6 +1127,8 @@ void scene_renderer::mousePress(QMouseEvent *event)
         return;
     const int x = int(event->position().x());
     const int y = viewHeight - int(event->position().y());
+    if (pressOnOverlays(x, y))
+        return;
     m_inputTarget = 2;
     m_lastMouseX = x;
     m_lastMouseY = y;
@@ -1023,6 +1142,8 @@ void scene_renderer::mouseMove(QMouseEvent *event)
         return;
     const int x = int(event->position().x());
     const int y = viewHeight - int(event->position().y());
+    if (moveOverOverlays(x, y))
+        return;
     if (m_inputTarget != 2)
         emit setCursorNormal();
     m_inputTarget = 2;
@@ -1051,6 +1172,8 @@ void scene_renderer::mouseRelease(QMouseEvent *event)
     moveForward = moveBackward = moveLeft = moveRight = 0;
     if (releaseOnBars(event))
         return;
+    if (releaseOnOverlays(int(event->position().x()), viewHeight - int(event->position().y())))
+        return;
     // A drag looks around; only a click goes to the photograph under the mouse.
     const bool clicked = pressX != draggedAway;
     ImageCollectionRenderer *renderer = activeRenderer();
@@ -1060,6 +1183,8 @@ void scene_renderer::mouseRelease(QMouseEvent *event)
 
 void scene_renderer::mouseDoubleClick(QMouseEvent *event)
 {
+    if (doubleClickOnMinimap(int(event->position().x()), viewHeight - int(event->position().y())))
+        return;
     ImageCollectionRenderer *renderer = activeRenderer();
     if (m_inputTarget != 2 || event->button() != Qt::LeftButton || !renderer)
         return;

@@ -30,6 +30,8 @@ class QOpenGLWidget;
 class QWheelEvent;
 class TimeFilter;
 class lumifoldIndexRead;
+class minimap;
+class slider;
 class touch_camera_controller;
 
 class scene_renderer : public QObject {
@@ -115,6 +117,8 @@ public:
     // The renderer navigation uses; null without photographs.
     ImageCollectionRenderer *activeRenderer() const;
     const std::vector<PhotoNeighbours::Record> &neighbourTable() const { return neighbours; }
+    minimap *minimapWidget() const { return m_minimapWidget.get(); }
+    slider *navigationSlider() const { return m_navigationSlider.get(); }
 
 public slots:
     void setRAMcapacity(int sizeMB);
@@ -170,7 +174,7 @@ private:
     void setUpBar(int bar, const lumifoldIndexRead &index);
     void addPhotos(int bar, const ImageCollection &collection);
     void connectCollection(int bar);
-    void loadMinimap();
+    void loadMinimap(const lumifoldIndexRead &index);
     void activateNearestPhoto();
     void preparePhotoRenderers();
     void showMinimapAndSlider();
@@ -212,6 +216,15 @@ private:
     int pick(int x, int y);
     QString currentFilterDate() const;
 
+    // The minimap and the navigation pad get the mouse before the scene, at
+    // (x, y) counted from the bottom: true when one of them took the event.
+    bool pressOnOverlays(int x, int y);
+    bool moveOverOverlays(int x, int y);
+    bool releaseOnOverlays(int x, int y);
+    bool doubleClickOnMinimap(int x, int y);
+    // Keys M, F3, F5 and F6: true when the key was one of them.
+    bool overlayKey(int key);
+
     // The box the projection must hold: the active renderer's bounds (the
     // other group's cameras) when both groups exist, else its own cameras
     // together with the model.
@@ -251,6 +264,8 @@ private:
     float wheelMove = 0;
     float dragX = 0;
     float dragY = 0;
+    std::unique_ptr<minimap> m_minimapWidget;
+    std::unique_ptr<slider> m_navigationSlider;
     float panX = 0;
     float panY = 0;
     float m_fieldOfView = 0;
