@@ -143,8 +143,9 @@ bool SampleGenerator::run(const QString &folder, QString &error)
     index.transform = SampleGeoFrame::modelTransform();
     index.metricOffset = SampleGeoFrame::metricOffset();
     index.mapName = QStringLiteral("./map.jpg");
-    index.mapTopCorner = SampleGeoFrame::toMetric({-reach, 0, -reach});
-    index.mapBottomCorner = SampleGeoFrame::toMetric({reach, 0, reach});
+    // North-west and south-east corners of the map picture.
+    index.mapTopCorner = SampleGeoFrame::toDegrees({-reach, 0, -reach});
+    index.mapBottomCorner = SampleGeoFrame::toDegrees({reach, 0, reach});
     index.startCamera = photos.front().camera;
     std::copy(std::begin(sky), std::end(sky), index.background);
     IndexCollection ground = collectionOf(photos, 0);

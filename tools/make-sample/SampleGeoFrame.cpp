@@ -44,6 +44,12 @@ korm::Point3d SampleGeoFrame::metricOffset()
 
 korm::Point3d SampleGeoFrame::toMetric(const korm::Point3d &model) { return {model.x, -model.z, model.y}; }
 
+korm::Point3d SampleGeoFrame::toDegrees(const korm::Point3d &model)
+{
+    const korm::Point3d metres = toMetric(model) + metricOffset();
+    return {metres.x / metresPerArcSecond / 3600, metres.y / metresPerArcSecond / 3600, 0};
+}
+
 QString SampleGeoFrame::longitudeText(const korm::Point3d &model)
 {
     return dmsText(toMetric(model).x + metricOffset().x, u'E', u'W');

@@ -18,6 +18,10 @@ public:
     // A model point in the metric frame, relative to the offset.
     static korm::Point3d toMetric(const korm::Point3d &model);
 
+    // Longitude and latitude of a model point in decimal degrees, z 0: as the
+    // index gives the map's corners.
+    static korm::Point3d toDegrees(const korm::Point3d &model);
+
     // "E 8d 57m 12.345s", "N 46d 6m 1.234s", "214.650 m" of a model point.
     static QString longitudeText(const korm::Point3d &model);
     static QString latitudeText(const korm::Point3d &model);
