@@ -9,7 +9,10 @@
 // current photograph's thumbnail in the middle of each. And the time filter on
 // the same frame: moved back to the sample's first day, the main window's
 // slider turns a photograph of a later day faint red and shows the filter's date.
+// The navigation pad covers a corner of the view; the minimap is hidden.
 #include "TestRegistry.h"
+
+#include "RestingFrame.h"
 
 #include <PhotoMark.h>
 #include <SampleGenerator.h>
@@ -22,6 +25,8 @@
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
 #include <photos/ThumbnailBar.h>
+#include <photos/minimap.h>
+#include <photos/slider.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>
@@ -39,6 +44,7 @@
 #include <QPolygonF>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +52,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,14 +82,14 @@ constexpr double restingCpuSeconds = 0.05;
 
 // Share of the pixels of two pictures of one size that have the same colour,
 // leaving out those inside `skipped`.
-double sameShare(const QImage &a, const QImage &b, const QRect &skipped = QRect(), int tolerance = colourTolerance)
+double sameShare(const QImage &a, const QImage &b, const QRegion &skipped = QRegion(), int tolerance = colourTolerance)
 {
     qint64 same = 0, compared = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            if (skipped.contains(x, y))
+            if (skipped.contains(QPoint(x, y)))
                 continue;
             ++compared;
             same += std::abs(qRed(la[x]) - qRed(lb[x])) <= tolerance && std::abs(qGreen(la[x]) - qGreen(lb[x])) <= tolerance
@@ -104,34 +111,11 @@ QRect photoRectangle(const korm::Shotd &pose, double depth, QSize size)
     return corners.boundingRect().toRect();
 }
 
-// The view's frame once it shows the dataset and has come to rest: it has
-// drawn the dataset, asks for no further frame and has no finer detail due,
-// so that a multiresolution model has refined as far as it will. A null
-// image when that takes too long.
-QImage restingFrame(GLWidget *view)
-{
-    const QDeadlineTimer deadline(60000);
-    while (!view->isRendering()) {
-        if (deadline.hasExpired())
-            return {};
-        QTest::qWait(5);
-    }
-    // A frame of the dataset, whose end asks whether more are needed.
-    view->grabFramebuffer();
-    scene_renderer &scene = scene_renderer::instance();
-    while (scene.needsRepaint() || scene.refinePending()) {
-        if (deadline.hasExpired())
-            return {};
-        QTest::qWait(10);
-    }
-    return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-}
-
 // Empty when at least `required` of the pixels of `drawn` match `expected`,
 // those inside `skipped` left out; otherwise both are saved under the
 // temporary folder as `name`-*.png and the text says how many matched.
 QString mismatch(const QImage &drawn, const QImage &expected, double required, const QString &name,
-                 const QRect &skipped = QRect())
+                 const QRegion &skipped = QRegion())
 {
     const double share = sameShare(drawn, expected, skipped);
     if (share >= required)
@@ -282,6 +266,35 @@ QString unlikeItsThumbnail(const QImage &drawn, const QRect &rectangle, const QS
         .arg(stem);
 }
 
+// The corners of a view of `size` that the navigation pad and a shown
+// minimap cover, top row first, with a margin for points drawn on their edges.
+QRegion overlayCorners(QSize size)
+{
+    constexpr int margin = 6;
+    const scene_renderer &scene = scene_renderer::instance();
+    std::vector<ViewRect> shown{scene.navigationSlider()->rect()};
+    if (scene.minimapWidget()->isVisible())
+        shown.push_back(scene.minimapWidget()->rect());
+    QRegion corners;
+    for (const ViewRect &r : shown)
+        corners += QRect(r.x, size.height() - r.y - r.height, r.width, r.height)
+                       .adjusted(-margin, -margin, margin, margin);
+    return corners;
+}
+
+// The part of `shown`, a region of the view, that falls into `picture` when
+// the view's `rectangle` is taken to the picture's size and cut to `visible`.
+QRegion inPicture(const QRegion &shown, const QRect &rectangle, QSize picture, const QRect &visible)
+{
+    const double sx = double(picture.width()) / rectangle.width(), sy = double(picture.height()) / rectangle.height();
+    QRegion part;
+    for (const QRect &r : shown) {
+        const QRect moved = r.translated(-rectangle.topLeft());
+        part += QRectF(moved.x() * sx, moved.y() * sy, moved.width() * sx, moved.height() * sy).toAlignedRect();
+    }
+    return part.intersected(visible).translated(-visible.topLeft());
+}
+
 QRgb backgroundColour()
 {
     const auto &c = GlobalOptions::backgroundColor;
@@ -304,6 +317,9 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // Loads the index and hides the minimap (key M), which would cover the
+    // photograph's mark; the view, or null when it shows no dataset in time.
+    GLWidget *loadWithoutMinimap(const QString &index);
     // The CPU renderer's picture of the sample from its start camera, as the
     // viewer must show it in a view of that size.
     QImage placePicture(QSize size) const;
@@ -334,6 +350,16 @@ void tst_ViewerFrame::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+GLWidget *tst_ViewerFrame::loadWithoutMinimap(const QString &index)
+{
+    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(index));
+    GLWidget *view = m_window->view();
+    if (!QTest::qWaitFor([view] { return view->isRendering(); }, 60000))
+        return nullptr;
+    QTest::keyClick(view, Qt::Key_M);
+    return scene_renderer::instance().minimapWidget()->isVisible() ? nullptr : view;
+}
+
 QImage tst_ViewerFrame::placePicture(QSize size) const
 {
     const korm::Shotd &start = m_generator->cameras().photos().front().camera;
@@ -352,7 +378,10 @@ QString tst_ViewerFrame::unlikeTheStartView(const QImage &drawn, const QString &
     if (!QRect(QPoint(0, 0), drawn.size()).contains(QRect(rectangle.topLeft(), QSize(rectangle.width(), 1))))
         return QStringLiteral("the photograph's rectangle leaves the view");
 
-    const QString aroundIt = mismatch(drawn, placePicture(drawn.size()), requiredShare, name, rectangle);
+    // The minimap and the pad are drawn over the place.
+    const QRegion overlays = overlayCorners(drawn.size());
+    const QString aroundIt =
+        mismatch(drawn, placePicture(drawn.size()), requiredShare, name, overlays + QRegion(rectangle));
     if (!aroundIt.isEmpty())
         return QStringLiteral("around the photograph: ") + aroundIt;
 
@@ -366,8 +395,9 @@ QString tst_ViewerFrame::unlikeTheStartView(const QImage &drawn, const QString &
                                visible.width() * photo.width() / rectangle.width(),
                                visible.height() * photo.height() / rectangle.height());
     const QImage seen = inside.copy(visibleInPhoto);
-    const double share = sameShare(seen, photo.copy(visibleInPhoto), QRect(), photoTolerance);
-    const double mirroredShare = sameShare(seen, photo.mirrored(true, false).copy(visibleInPhoto), QRect(), photoTolerance);
+    const QRegion hidden = inPicture(overlays, rectangle, photo.size(), visibleInPhoto);
+    const double share = sameShare(seen, photo.copy(visibleInPhoto), hidden, photoTolerance);
+    const double mirroredShare = sameShare(seen, photo.mirrored(true, false).copy(visibleInPhoto), hidden, photoTolerance);
     if (share < requiredPhotoShare || mirroredShare >= requiredPhotoShare) {
         const QString stem = QDir::temp().filePath(name);
         inside.save(stem + QStringLiteral("-inside.png"));
@@ -402,8 +432,8 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
 {
     QFETCH(QString, index);
 
-    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(index));
-    GLWidget *view = m_window->view();
+    GLWidget *view = loadWithoutMinimap(index);
+    QVERIFY(view);
     const QImage drawn = restingFrame(view);
     QVERIFY2(!drawn.isNull(), "the view did not come to rest");
     // At rest the current photograph is sharp: its full image is on the graphics card.
@@ -440,8 +470,8 @@ void tst_ViewerFrame::detailComesBackOnceTheViewRests_data()
 void tst_ViewerFrame::detailComesBackOnceTheViewRests()
 {
     QFETCH(Qt::MouseButton, button);
-    m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample-tessary.qdx")));
-    GLWidget *view = m_window->view();
+    GLWidget *view = loadWithoutMinimap(QStringLiteral("sample-tessary.qdx"));
+    QVERIFY(view);
     const QImage loaded = restingFrame(view);
     QVERIFY2(!loaded.isNull(), "the view did not come to rest after the load");
 
