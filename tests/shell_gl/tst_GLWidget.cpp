@@ -136,18 +136,19 @@ void tst_GLWidget::inputForwardedWhileRendering()
     } while (!frames.isEmpty() && !quietDeadline.hasExpired());
     QVERIFY(frames.isEmpty());
     QSignalSpy drawn(&widget, &GLWidget::setStatusBar);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), widget.mapToGlobal(QPointF(30, 40)),
+    // Below the minimap, which takes the top left quarter of the width.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 140), widget.mapToGlobal(QPointF(30, 140)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &press);
     // Without a window manager the window is never active; the focus is kept for when it is.
     QCOMPARE(widget.focusWidget(), &widget);
     QCOMPARE(scene_renderer::instance().lastMouseX(), 30);
     // Counted from the bottom of the view, whose height the scene learnt from the widget.
-    QCOMPARE(scene_renderer::instance().lastMouseY(), 240 - 40);
+    QCOMPARE(scene_renderer::instance().lastMouseY(), 240 - 140);
     // A press only schedules the next frame ...
     QCOMPARE(drawn.count(), 0);
     // ... a move draws it at once.
-    QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), widget.mapToGlobal(QPointF(50, 60)), Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 160), widget.mapToGlobal(QPointF(50, 160)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &move);
     QCOMPARE(drawn.count(), 1);

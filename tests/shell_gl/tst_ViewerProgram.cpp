@@ -111,9 +111,9 @@ void tst_ViewerProgram::drawsTheLoadedModel()
         },
         drawMs);
     QVERIFY2(drawn, qPrintable("middle of the window: " + QColor(middle).name()));
-    // Around the square the index's background shows.
-    const QRgb corner = frame.pixel(10, 10);
-    QVERIFY2(near(corner, ShellDatasets::background), qPrintable(QColor(corner).name()));
+    // Above the square, between the minimap and the navigation pad, the index's background shows.
+    const QRgb above = frame.pixel(frame.width() / 2, 10);
+    QVERIFY2(near(above, ShellDatasets::background), qPrintable(QColor(above).name()));
     // The first information line's baseline is at width / 4 + 16, the text above it.
     const int baseline = frame.width() / 4 + 16;
     QVERIFY(blueInRows(frame, baseline - 10, baseline + 1));
