@@ -35,6 +35,8 @@ constexpr double originLatitude = 46.0;
 constexpr double metresPerDegree = 3600 * metresPerArcSecond;
 
 struct Photo {
+    Photo(QPointF place = QPointF()) : at(place) {}
+
     QPointF at; // metres east and north of the offset; the model frame is the metric one
     bool looksDown = false;
     QByteArray projectable = "true";
@@ -119,14 +121,6 @@ QImage mapPicture()
 
 const QList<Photo> twoPhotos{{QPointF(-20, -10)}, {QPointF(20, 10)}};
 const QPointF southEast(200, -200), northWest(-200, 200);
-
-korm::Box3d photosBox(const QList<Photo> &photos)
-{
-    korm::Box3d box;
-    for (const Photo &p : photos)
-        box.add({p.at.x(), p.at.y(), 2});
-    return box;
-}
 
 // The view pixel (from the bottom) over a metric place, at zoom 1.
 QPoint pixelOf(const minimap &map, QPointF place)

@@ -21,8 +21,6 @@ public:
     // Binds the picture's texture to GL_TEXTURE_2D, uploading it first when it
     // is new here. Needs a current context. 0 (nothing bound) without a picture.
     unsigned int bind();
-    // The last texture made, 0 when none is held.
-    unsigned int name() const { return m_name; }
 
 private:
     bool ownedByCurrentGroup() const;

@@ -46,7 +46,6 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     bool isVisible() const { return m_visible; }
     void setAnchoredTop(bool top) { m_anchoredTop = top; }
-    bool anchoredTop() const { return m_anchoredTop; }
     // Takes effect at the next loadFromDescription().
     void toggleCameraMode() { m_cameraMode = !m_cameraMode; }
     bool cameraMode() const { return m_cameraMode; }
@@ -61,6 +60,8 @@ public:
     // What draw() puts on the screen; no marks before the first load.
     OverlayDrawing drawing(int current, float opacity, bool showCurrent, const std::vector<int> *visible) const;
 
+    // True when the event is the minimap's: on it while it is shown; a
+    // release always is. A pressed move picks, a double-click zooms or picks.
     bool mousePress(int x, int y);
     bool mouseMove(int x, int y);
     bool mouseRelease(int x, int y);
@@ -69,7 +70,8 @@ public:
     // The photograph whose place is nearest to the view pixel (x, y), which is
     // announced; -1 when there is none (nothing is announced before a load).
     int nearestShot(int x, int y);
-    // The pixel of the current picture at a metric point (meaningful for the dataset's map).
+    // The pixel of the dataset's map picture at a metric point; (0, 0) when
+    // the dataset has no usable map corners.
     QPoint mapPixel(const korm::Point3d &p) const;
 
     ViewRect rect() const { return m_rect; }

@@ -23,9 +23,10 @@ public:
     // A quarter of the view's width and height in the top or bottom right corner.
     void resize(int viewWidth, int viewHeight);
     void setAnchoredTop(bool top) { m_anchoredTop = top; }
-    bool anchoredTop() const { return m_anchoredTop; }
     void draw(float opacity);
 
+    // True when the event is the pad's: on it while it is shown. A move off
+    // the pad ends a press; a release always sends 0.
     bool mousePress(int x, int y);
     bool mouseMove(int x, int y);
     bool mouseRelease(int x, int y);
