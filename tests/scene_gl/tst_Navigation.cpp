@@ -56,7 +56,8 @@ private slots:
                                      SceneDataset::index("./quad.ply", 10, SceneDataset::photoCollection(photos))));
     }
 
-    // The camera sits on photograph 0; jumps unless a test glides.
+    // The camera sits on photograph 0; jumps unless a test glides. The
+    // minimap is hidden: in so small a view it would cover photograph 2.
     void init()
     {
         renderer = std::make_unique<scene_renderer>();
@@ -66,6 +67,7 @@ private slots:
         renderer->open(folder.filePath("set.qdx"));
         QVERIFY(renderer->activeRenderer());
         key(*renderer, QEvent::KeyRelease, Qt::Key_I);
+        key(*renderer, QEvent::KeyRelease, Qt::Key_M);
         view->frame();
         QVERIFY(renderer->cameraController()->current() == shot(0));
         QCOMPARE(renderer->activeRenderer()->current(), 0);

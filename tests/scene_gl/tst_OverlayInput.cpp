@@ -9,6 +9,7 @@
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/minimap.h>
 #include <photos/slider.h>
+#include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 
 #include <QSignalSpy>
