@@ -631,6 +631,9 @@ void tst_ViewerFrame::thumbnailBarsShowTheirPhotographs()
             }
             QVERIFY(rectangle.height() < previousHeight);
             previousHeight = rectangle.height();
+            // The navigation pad may lie over a thumbnail near the corner.
+            if (overlayCorners(drawn.size()).intersects(rectangle))
+                continue;
             const QString unlike = unlikeItsThumbnail(drawn, rectangle, photos->thumbnailToken(photo)->source(),
                                                       QStringLiteral("torvex-bar%1-position%2").arg(b).arg(p));
             QVERIFY2(unlike.isEmpty(), qPrintable(unlike));

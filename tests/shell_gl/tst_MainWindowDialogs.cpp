@@ -232,7 +232,7 @@ void tst_MainWindowDialogs::backgroundColourReachesTheView()
 {
     loadLocalDataset();
     GLWidget *view = m_window->view();
-    QVERIFY(sameColour(view->grabFramebuffer().pixel(2, 2), ShellDatasets::background));
+    QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), ShellDatasets::background));
 
     click(m_window.get(), "Options");
     OptionsDialog *options = m_window->options();
@@ -248,7 +248,7 @@ void tst_MainWindowDialogs::backgroundColourReachesTheView()
     click(options, "button_apply");
     // The view draws a frame by itself, cleared with the new colour.
     QVERIFY(frames.wait());
-    QVERIFY(sameColour(view->grabFramebuffer().pixel(2, 2), chosen));
+    QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), chosen));
 }
 
 void tst_MainWindowDialogs::httpsDatasetFromTheNetworkDialog_data()
