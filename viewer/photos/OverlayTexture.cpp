@@ -2,11 +2,12 @@
 
 #include "OverlayTexture.h"
 
+#include "PictureTexture.h"
 #include "currentShareGroup.h"
 
 void OverlayTexture::setPicture(const QImage &picture)
 {
-    m_picture = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    m_picture = picture.isNull() ? QImage() : picture.mirrored();
     m_uploaded = false;
 }
 
@@ -34,18 +35,7 @@ unsigned int OverlayTexture::bind()
         m_uploaded = true;
         if (m_picture.isNull())
             return 0;
-        glGenTextures(1, &m_name);
-        glBindTexture(GL_TEXTURE_2D, m_name);
-        const bool mipmapped = glGenerateMipmap != nullptr;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        // The border texels must not blend in the opposite edge.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_picture.width(), m_picture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     m_picture.constBits());
-        if (mipmapped)
-            glGenerateMipmap(GL_TEXTURE_2D);
+        m_name = createPictureTexture(m_picture);
         return m_name;
     }
     glBindTexture(GL_TEXTURE_2D, m_name);

@@ -4,6 +4,7 @@
 
 #include "scene_renderer.h"
 
+#include <photos/PictureTexture.h>
 #include <shell/GlobalOptions.h>
 
 #include <QDebug>
@@ -131,21 +132,8 @@ void GLWidget::loadSplashTexture()
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_TEXTURE_2D);
     // Bottom row first, as OpenGL counts texture rows.
-    const QImage picture = QImage(QStringLiteral(":/images/lumifold_splash.png"))
-                               .convertToFormat(QImage::Format_RGBA8888)
-                               .mirrored();
-    const bool mipmaps = glGenerateMipmap != nullptr;
-    glGenTextures(1, &splashTexture);
-    glBindTexture(GL_TEXTURE_2D, splashTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 picture.constBits());
-    if (mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
+    const QImage picture = QImage(QStringLiteral(":/images/lumifold_splash.png")).mirrored();
+    splashTexture = createPictureTexture(picture);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
 }
