@@ -142,6 +142,15 @@ private slots:
         QCOMPARE(frame_.at(61, 61), background);
     }
 
+    // Before its mesh arrives (a download under way) a model draws nothing.
+    void emptyModelDrawsNothing()
+    {
+        PolyModel3D model;
+        GlView::begin(false);
+        renderClean(model, frame_);
+        QCOMPARE(frame_.count(background), side * side);
+    }
+
     void deletedFacesDrawNothing()
     {
         QTemporaryDir folder;

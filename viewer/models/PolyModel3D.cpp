@@ -167,6 +167,8 @@ void PolyModel3D::drawTriangles() const
 
 void PolyModel3D::drawPoints() const
 {
+    if (mesh.vertexCount == 0)
+        return;
     glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
     glDisable(GL_POINT_SMOOTH);
     glPointSize(1.0f);
