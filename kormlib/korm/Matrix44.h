@@ -13,6 +13,15 @@ public:
     Matrix44() { setIdentity(); }
 
     static Matrix44 identity() { return Matrix44(); }
+    // From 16 elements in OpenGL's column-major order.
+    static Matrix44 fromColumnMajor(const T *columns)
+    {
+        Matrix44 m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m(r, c) = columns[4 * c + r];
+        return m;
+    }
     static Matrix44 zero()
     {
         Matrix44 m;

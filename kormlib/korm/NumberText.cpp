@@ -148,4 +148,17 @@ QString formatReal(double value)
     return QString::number(value, 'g', 6);
 }
 
+// Nine digits always suffice: they land far closer to the float than half its
+// spacing, so that reading them as a double and narrowing cannot round away.
+QString formatRealExact(float value)
+{
+    constexpr int fewest = 6, enough = 9;
+    for (int digits = fewest; digits < enough; ++digits) {
+        const QString text = QString::number(double(value), 'g', digits);
+        if (float(toReal(text)) == value)
+            return text;
+    }
+    return QString::number(double(value), 'g', enough);
+}
+
 }

@@ -59,4 +59,9 @@ int truncatedToInt(double value);
 // Shortest general form with 6 significant digits, as printf's %g.
 QString formatReal(double value);
 
+// The general form with the fewest significant digits, six at least, that
+// reads back as the same float through toReal: a value written this way
+// survives the trip through text unchanged.
+QString formatRealExact(float value);
+
 }

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 QString zeros(int count)
@@ -70,6 +73,44 @@ private slots:
         QFETCH(QString, piece);
         QFETCH(int, expected);
         QCOMPARE(korm::toInt(piece), expected);
+    }
+
+    // Short where six digits already say the float, longer only where needed.
+    void formatRealExact_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half") << 0.5f << "0.5";
+        QTest::newRow("six digits") << 123.457f << "123.457";
+        QTest::newRow("a third") << 1.0f / 3 << "0.33333334";
+        QTest::newRow("large") << 5112345.5f << "5112345.5";
+        QTest::newRow("tiny") << 1e-7f << "1e-07";
+        // Equal to zero, and no product with it differs.
+        QTest::newRow("negative zero") << -0.0f << "0";
+    }
+    void formatRealExact()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        QCOMPARE(korm::formatRealExact(value), text);
+    }
+
+    // Floats spread over every exponent read back bit for bit.
+    void formatRealExactReadsBack()
+    {
+        int checked = 0;
+        for (quint64 bits = 0; bits <= 0xFFFFFFFFu; bits += 40009) {
+            const quint32 pattern = quint32(bits);
+            float value = 0;
+            std::memcpy(&value, &pattern, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+            const QString text = korm::formatRealExact(value);
+            const float back = float(korm::toReal(text));
+            QVERIFY2(std::memcmp(&back, &value, sizeof value) == 0, qPrintable(text));
+            ++checked;
+        }
+        QVERIFY(checked > 100000);
     }
 };
 

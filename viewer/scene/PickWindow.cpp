@@ -5,23 +5,11 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-korm::Matrix44d fromColumnMajor(const std::array<double, 16> &m)
-{
-    korm::Matrix44d rows;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            rows(r, c) = m[std::size_t(4 * c + r)];
-    return rows;
-}
-
-}
-
 PickWindow::PickWindow(const std::array<double, 16> &projection, const std::array<double, 16> &modelview,
                        const std::array<int, 4> &viewport, int pixelX, int pixelY)
-    : toClip(fromColumnMajor(projection) * fromColumnMajor(modelview)), viewport(viewport),
-      pixelX(pixelX + 0.5), pixelY(pixelY + 0.5)
+    : toClip(korm::Matrix44d::fromColumnMajor(projection.data()) *
+             korm::Matrix44d::fromColumnMajor(modelview.data())),
+      viewport(viewport), pixelX(pixelX + 0.5), pixelY(pixelY + 0.5)
 {
 }
 
