@@ -1,12 +1,14 @@
 // Navigation with ten thousand photographs: the neighbour table of the arrow
 // keys (random cameras, and a survey line where the table never fills, its
-// worst case), and the hover pick of a GL view over a 100 x 100 grid of
-// photographs. Prints the times against their targets (1 s and 15 ms).
-// Run under a display (Xvfb).
+// worst case), the hover pick of a GL view over a 100 x 100 grid of
+// photographs, and the search for the photographs that see a point of a wall
+// behind that grid, with its geometry alone. Prints the times against their
+// targets (1 s, 15 ms and 50 ms). Run under a display (Xvfb).
 #include "BenchSceneView.h"
 
 #include <photos/ImageCollectionRenderer.h>
 #include <scene/PhotoNeighbours.h>
+#include <scene/PhotoPointSearch.h>
 #include <scene/scene_renderer.h>
 
 #include <QApplication>
@@ -29,6 +31,10 @@ constexpr int photoCount = 10000;
 constexpr int gridSide = 100;
 constexpr double tableTargetSeconds = 1.0;
 constexpr double pickTargetMs = 15.0;
+constexpr double searchTargetMs = 50.0;
+// The wall the search looks at, parallel to the frames and behind them, within
+// twice the photographs' depth.
+constexpr float wallZ = 1;
 
 korm::Shotf cameraAt(float x, float y, float z, double yaw)
 {
@@ -77,10 +83,10 @@ QByteArray camera(const char *element, float x, float y, float z)
 }
 
 // A grid of photographs looking along -z whose frames tile the plane z = 5
-// (no picture files: the frames are all a pick needs).
-QByteArray gridIndex()
+// (no picture files: the frames are all a pick needs), with `model` as its model.
+QByteArray gridIndex(const QByteArray &model)
 {
-    QByteArray text = "<?xml version=\"1.0\"?>\n<scene>\n <model filename=\"multi_model\"/>\n <camera>\n  " +
+    QByteArray text = "<?xml version=\"1.0\"?>\n<scene>\n <model filename=\"" + model + "\"/>\n <camera>\n  " +
                       camera("StartCam", 0, 0, 10) + "\n </camera>\n <collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">\n";
     for (int i = 0; i < photoCount; ++i) {
         const QByteArray id = QByteArray::number(i);
@@ -91,29 +97,60 @@ QByteArray gridIndex()
     return text + " </collection>\n</scene>\n";
 }
 
-int benchPick()
+// A square wall under the whole grid.
+QByteArray wallPly()
 {
-    QTemporaryDir folder;
-    QFile index(folder.filePath("grid.qdx"));
-    if (!folder.isValid() || !index.open(QIODevice::WriteOnly) || index.write(gridIndex()) < 0)
-        return 1;
-    index.close();
-    scene_renderer renderer;
-    BenchSceneView view(renderer, QSize(1024, 768));
+    const QByteArray z = QByteArray::number(wallZ);
+    return "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+           "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+           "-10 -10 " + z + "\n60 -10 " + z + "\n60 60 " + z + "\n-10 60 " + z + "\n3 0 1 2\n3 0 2 3\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Opens the grid in a 1024 x 768 view whose moves jump; false with a message.
+bool openGrid(scene_renderer &renderer, BenchSceneView &view, const QString &index)
+{
     if (!view.showAndWait())
-        return 1;
+        return false;
     QObject::connect(&renderer, &scene_renderer::error, [](const QString &title, const QString &message) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
     });
-    renderer.open(index.fileName());
+    renderer.open(index);
     if (!renderer.activeRenderer() || renderer.activeRenderer()->photoCount() != photoCount) {
         std::fprintf(stderr, "the grid did not open\n");
-        return 1;
+        return false;
     }
     QKeyEvent jumps(QEvent::KeyRelease, Qt::Key_I, Qt::NoModifier);
     renderer.keyRelease(&jumps);
     view.grabFramebuffer();
     view.grabFramebuffer();
+    return true;
+}
+
+void printTimes(const char *what, std::vector<double> times, double targetMs, const QByteArray &more)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("%s, %d photographs in a 1024 x 768 view: median %.2f ms, p95 %.2f ms, max %.2f ms (target < %.0f ms; "
+                "%s)\n",
+                what, photoCount, times[times.size() / 2], times[times.size() * 95 / 100], times.back(), targetMs,
+                more.constData());
+}
+
+int benchPick()
+{
+    QTemporaryDir folder;
+    const QString index = folder.filePath("grid.qdx");
+    if (!folder.isValid() || !writeFile(index, gridIndex("multi_model")))
+        return 1;
+    scene_renderer renderer;
+    BenchSceneView view(renderer, QSize(1024, 768));
+    if (!openGrid(renderer, view, index))
+        return 1;
 
     std::vector<double> times;
     QElapsedTimer timer;
@@ -126,11 +163,51 @@ int benchPick()
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         hits += renderer.activeRenderer()->highlighted() != -1 ? 1 : 0;
     }
-    std::sort(times.begin(), times.end());
-    std::printf("hover pick, %d photographs in a 1024 x 768 view: median %.2f ms, p95 %.2f ms, max %.2f ms "
-                "(target < %.0f ms; %d of %zu picks hit a photograph)\n",
-                photoCount, times[times.size() / 2], times[times.size() * 95 / 100], times.back(), pickTargetMs,
-                hits, times.size());
+    printTimes("hover pick", times, pickTargetMs,
+               QByteArray::number(hits) + " of " + QByteArray::number(qsizetype(times.size())) +
+                   " picks hit a photograph");
+    return 0;
+}
+
+// The whole search as a Ctrl+click runs it: the depth read, the point, every
+// camera tested and the matches ranked. Between searches a frame completes
+// the jump to the best photograph.
+int benchSearch()
+{
+    QTemporaryDir folder;
+    const QString index = folder.filePath("wall.qdx");
+    if (!folder.isValid() || !writeFile(folder.filePath("wall.ply"), wallPly()) ||
+        !writeFile(index, gridIndex("./wall.ply")))
+        return 1;
+    scene_renderer renderer;
+    BenchSceneView view(renderer, QSize(1024, 768));
+    if (!openGrid(renderer, view, index))
+        return 1;
+    std::vector<double> times;
+    QElapsedTimer timer;
+    qint64 found = 0;
+    for (int i = 0; i < 200; ++i) {
+        timer.restart();
+        found += qint64(renderer.findPhotos(20 + (i * 37) % 980, 20 + (i * 53) % 720).size());
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        view.grabFramebuffer();
+    }
+    printTimes("point search", times, searchTargetMs,
+               QByteArray::number(double(found) / double(times.size()), 'f', 0) + " photographs found on average");
+
+    // The geometry alone, at the middle of the wall under the grid.
+    const ImageCollectionRenderer &photos = *renderer.activeRenderer();
+    const PhotoPointSearch search({25, 25, wallZ}, {0, 0, 1}, {25, 25, 10});
+    std::vector<double> geometry;
+    std::size_t matches = 0;
+    for (int i = 0; i < 50; ++i) {
+        timer.restart();
+        matches = search.find(photos.shots(), photos.projectionDepths()).size();
+        geometry.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(geometry.begin(), geometry.end());
+    std::printf("point search geometry alone, %d photographs: median %.3f ms (%zu match)\n", photoCount,
+                geometry[geometry.size() / 2], matches);
     return 0;
 }
 
@@ -140,5 +217,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchTable();
-    return benchPick();
+    const int pick = benchPick();
+    return pick != 0 ? pick : benchSearch();
 }

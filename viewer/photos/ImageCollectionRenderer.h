@@ -50,6 +50,7 @@ public:
     const PhotoInfo &photoInfo(int i) const { return m_photoInfo.at(i); }
     const QVector<PhotoInfo> &photoInfos() const { return m_photoInfo; }
     const QVector<korm::Shotf> &shots() const { return m_shots; }
+    const QVector<float> &projectionDepths() const { return depths; }
     float projectionReliability() const { return m_projectionReliability; }
     int current() const { return m_current; }
     int active() const { return m_active; }

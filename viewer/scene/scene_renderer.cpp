@@ -3,6 +3,7 @@
 #include "scene_renderer.h"
 
 #include "PhotoGeoSearch.h"
+#include "PhotoPointSearch.h"
 #include "touch_camera_controller.h"
 
 #include <Controller.h>
@@ -264,6 +265,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     buildTimeFilter();
     timeVisibility.clear();
     m_timeFilterActive = false;
+    clearFoundPhotos();
     emit restore_time_filter_slider(noTimeFilter);
     emit set_progress_bar(95);
 
@@ -569,8 +571,8 @@ void scene_renderer::drawMinimap()
         if (renderer)
             nearest = renderer->nearestPhoto(camera);
     }
-    if (m_timeFilterActive)
-        m_minimapWidget->draw(nearest, 1.0f, true, timeVisibility);
+    if (dimmedCollection() >= 0 && dimmedCollection() == m_activeCollection)
+        m_minimapWidget->draw(nearest, 1.0f, true, brightPhotos());
     else
         m_minimapWidget->draw(nearest, 1.0f, true);
 }
@@ -649,11 +651,23 @@ void scene_renderer::updateBarsAnimating()
     barsAnimating = thumbnailBars.animationStep();
 }
 
-// Both bars are shown. The time filter holds photographs of the active
-// collection: it dims only that collection's bar.
+// Both bars are shown. The time filter and a point search hold photographs of
+// one collection: they dim only that collection's bar.
 void scene_renderer::drawThumbnailBars()
 {
-    thumbnailBars.draw(m_timeFilterActive ? m_activeCollection : -1, timeVisibility);
+    thumbnailBars.draw(dimmedCollection(), brightPhotos());
+}
+
+int scene_renderer::dimmedCollection() const
+{
+    if (m_foundCollection >= 0)
+        return m_foundCollection;
+    return m_timeFilterActive ? m_activeCollection : -1;
+}
+
+const std::vector<int> &scene_renderer::brightPhotos() const
+{
+    return m_foundCollection >= 0 ? m_foundPhotos : timeVisibility;
 }
 
 void scene_renderer::drawPhotos()
@@ -736,6 +750,14 @@ void scene_renderer::go_to_id(int idx)
     if (!renderer || !m_cameraController || !renderer->contains(idx))
         return;
     destination = renderer->shot(idx);
+    moveToDestination();
+}
+
+void scene_renderer::go_to_camera(korm::Shotf camera)
+{
+    if (!m_cameraController)
+        return;
+    destination = camera;
     moveToDestination();
 }
 
@@ -832,6 +854,7 @@ void scene_renderer::set_time_filter_steps(int st)
 
 void scene_renderer::setTimeFilterPosition(int value)
 {
+    clearFoundPhotos();
     m_timeFilterActive = value != noTimeFilter;
     if (m_timeFilter) {
         if (m_timeFilterActive) {
@@ -911,7 +934,7 @@ void scene_renderer::updatePhotoView()
 void scene_renderer::drawScene()
 {
     if (ImageCollectionRenderer *renderer = activeRenderer())
-        renderer->setFilter(m_timeFilterActive, timeVisibility);
+        renderer->setFilter(dimmedCollection() == m_activeCollection, brightPhotos());
     m_fieldOfView = drawnFieldOfView;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (m_viewState == 0) {
@@ -1104,6 +1127,9 @@ void scene_renderer::keyRelease(QKeyEvent *event)
     case Qt::Key_F10:
         go_to(QStringLiteral("8.9366 38.96"));
         break;
+    case Qt::Key_Escape:
+        clearFoundPhotos();
+        break;
     default:
         break;
     }
@@ -1174,8 +1200,13 @@ void scene_renderer::mouseRelease(QMouseEvent *event)
         return;
     if (releaseOnOverlays(int(event->position().x()), viewHeight - int(event->position().y())))
         return;
-    // A drag looks around; only a click goes to the photograph under the mouse.
+    // A drag looks around; only a click goes to the photograph under the mouse,
+    // or with Ctrl finds the photographs that see the model there.
     const bool clicked = pressX != draggedAway;
+    if (m_inputTarget == 2 && clicked && (event->modifiers() & Qt::ControlModifier)) {
+        emit photosFound(findPhotos(int(event->position().x()), int(event->position().y())));
+        return;
+    }
     ImageCollectionRenderer *renderer = activeRenderer();
     if (m_inputTarget == 2 && m_clickToGo && clicked && renderer)
         set_destination_camera(renderer->highlighted());
@@ -1278,6 +1309,49 @@ int scene_renderer::pick(int x, int y)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     return int(rgba[0]) + 256 * int(rgba[1]) + 65536 * int(rgba[2]) - 1;
+}
+
+// ---- Photographs that see a point -----------------------------------------
+
+std::vector<int> scene_renderer::findPhotos(int x, int y)
+{
+    clearFoundPhotos();
+    ImageCollectionRenderer *renderer = activeRenderer();
+    const bool inView = x >= 0 && x < viewWidth && y >= 0 && y < viewHeight;
+    if (!renderer || !m_cameraController || m_viewState != 0 || !inView || !glWidget || !glWidget->context())
+        return {};
+    const std::optional<SurfaceProbe::Surface> surface = surfaceAt(x, viewHeight - 1 - y);
+    if (!surface)
+        return {};
+    const PhotoPointSearch search(surface->point, surface->normal, m_cameraController->current().viewpoint);
+    m_foundPhotos = search.find(renderer->shots(), renderer->projectionDepths());
+    m_foundCollection = m_activeCollection;
+    if (!m_foundPhotos.empty())
+        set_destination_camera(m_foundPhotos.front());
+    emit redraw();
+    return m_foundPhotos;
+}
+
+void scene_renderer::clearFoundPhotos()
+{
+    m_foundCollection = -1;
+    m_foundPhotos.clear();
+}
+
+// The projection of the last frame, with the pixel read in device pixels.
+std::optional<SurfaceProbe::Surface> scene_renderer::surfaceAt(int x, int y)
+{
+    glWidget->makeCurrent();
+    const qreal ratio = glWidget->devicePixelRatioF();
+    glViewport(0, 0, int(viewWidth * ratio), int(viewHeight * ratio));
+    setProjection();
+    setModelview();
+    const SurfaceProbe probe = SurfaceProbe::fromCurrentContext();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    return probe.read(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
 }
 
 // ---- Input on the thumbnail bars --------------------------------------------

@@ -5,6 +5,7 @@
 // moves and keeps the information texts printed over the view. GUI thread only.
 #include "PhotoNeighbours.h"
 #include "PickWindow.h"
+#include "SurfaceProbe.h"
 
 #include <korm/Shot.h>
 #include <photos/ShotMetaType.h>
@@ -74,7 +75,19 @@ public:
     void wheel(QWheelEvent *event);
 
     // Position 0..9 of the main window's time filter slider; 9 means no filter.
+    // Clears the photographs found seeing a point.
     void setTimeFilterPosition(int value);
+
+    // The photographs of the active collection that see the model at (x, y)
+    // of the view (y from the top) in the last frame drawn, best first: they
+    // stay bright while the others dim, as the time filter dims, until Esc,
+    // and the best becomes the destination. None where the view shows no
+    // model (the photo views show none).
+    std::vector<int> findPhotos(int x, int y);
+    void clearFoundPhotos();
+    // The collection searched, -1 while no search is shown.
+    int foundCollection() const { return m_foundCollection; }
+    const std::vector<int> &foundPhotos() const { return m_foundPhotos; }
 
     QString imageTimeText() const { return m_imageTimeText; }
     QString gpsText() const { return m_gpsText; }
@@ -129,6 +142,8 @@ public slots:
     void reload_images();
     void go_to(QString dec_long_lat);
     void go_to_id(int idx);
+    // Moves to `camera` as to a photograph: gliding, unless moves jump.
+    void go_to_camera(korm::Shotf camera);
     void set_time_filter_steps(int st);
     // The navigation pad's buttons: 1 forward, 2 backward, 3 left, 4 right,
     // 5 up, 6 down, 0 nothing.
@@ -147,6 +162,8 @@ signals:
     void setCursorDrag();
     void setCursorPointingHand();
     void set_progress_bar(int value);
+    // A Ctrl+click found these photographs, best first.
+    void photosFound(std::vector<int> ids);
     void error(QString title, QString message);
     void restore_time_filter_slider(int value);
 
@@ -214,7 +231,13 @@ private:
     void hoverPick(int x, int y);
     // The photograph drawn at (x, y) of the view, y from the bottom; -1 for none.
     int pick(int x, int y);
+    // The model's surface drawn at (x, y) of the view, y from the bottom.
+    std::optional<SurfaceProbe::Surface> surfaceAt(int x, int y);
     QString currentFilterDate() const;
+    // The collection whose photographs dim (-1: none) and those of it that
+    // stay bright: the ones found seeing a point, else the time filter's.
+    int dimmedCollection() const;
+    const std::vector<int> &brightPhotos() const;
 
     // The minimap and the navigation pad get the mouse before the scene, at
     // (x, y) counted from the bottom: true when one of them took the event.
@@ -289,6 +312,8 @@ private:
     std::vector<PhotoNeighbours::Record> neighbours;
     TimeFilter *m_timeFilter = nullptr;
     std::vector<int> timeVisibility;
+    int m_foundCollection = -1;
+    std::vector<int> m_foundPhotos;
     // Asks for the frame that refines a still view; single-shot.
     QTimer refineTimer;
 };
