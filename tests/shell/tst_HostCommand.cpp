@@ -1,5 +1,5 @@
-// A host command line taken apart into the command word, its argument word and
-// the rest of the line.
+// A host command line taken apart into the command word, its argument word,
+// the rest of the line and the words after the command.
 #include "TestRegistry.h"
 
 #include <shell/HostCommand.h>
@@ -20,23 +20,33 @@ void tst_HostCommand::words_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("path") << "LOAD /data/site.qdx" << "LOAD" << "/data/site.qdx" << "/data/site.qdx";
-    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD" << "LOAD" << "";
-    QTest::newRow("trailing blanks") << "RELOAD_IMAGES   " << "RELOAD_IMAGES" << "RELOAD_IMAGES" << "";
-    QTest::newRow("later words ignored") << "LOAD  a.qdx b.qdx" << "LOAD" << "a.qdx" << "a.qdx b.qdx";
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("path") << "LOAD /data/site.qdx" << "LOAD" << "/data/site.qdx" << "/data/site.qdx"
+                          << QStringList{"/data/site.qdx"};
+    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD" << "LOAD" << "" << QStringList();
+    QTest::newRow("trailing blanks") << "RELOAD_IMAGES   " << "RELOAD_IMAGES" << "RELOAD_IMAGES" << ""
+                                     << QStringList();
+    QTest::newRow("later words ignored") << "LOAD  a.qdx b.qdx" << "LOAD" << "a.qdx" << "a.qdx b.qdx"
+                                         << QStringList{"a.qdx", "b.qdx"};
     QTest::newRow("rest of the line") << "GO_TO_GEO_POSITION  8.9366 38.96" << "GO_TO_GEO_POSITION" << "8.9366"
-                                       << "8.9366 38.96";
-    QTest::newRow("lower case kept") << "load x" << "load" << "x" << "x";
-    QTest::newRow("tabs separate") << "\t LOAD\t/a.qdx\tb" << "LOAD" << "/a.qdx" << "/a.qdx\tb";
+                                       << "8.9366 38.96" << QStringList{"8.9366", "38.96"};
+    QTest::newRow("words and trailing blanks") << "FIND_PHOTOS 10  20 \t" << "FIND_PHOTOS" << "10" << "10  20 \t"
+                                               << QStringList{"10", "20"};
+    QTest::newRow("lower case kept") << "load x" << "load" << "x" << "x" << QStringList{"x"};
+    QTest::newRow("tabs separate") << "\t LOAD\t/a.qdx\tb" << "LOAD" << "/a.qdx" << "/a.qdx\tb"
+                                   << QStringList{"/a.qdx", "b"};
     QTest::newRow("non-ASCII path") << QString::fromUtf8("LOAD /data/città/sample.qdx") << "LOAD"
                                     << QString::fromUtf8("/data/città/sample.qdx")
-                                    << QString::fromUtf8("/data/città/sample.qdx");
+                                    << QString::fromUtf8("/data/città/sample.qdx")
+                                    << QStringList{QString::fromUtf8("/data/città/sample.qdx")};
     // Other white space belongs to the word it is in.
     QTest::newRow("no-break space") << QString::fromUtf8("LOAD /a\u00a0b.qdx c") << "LOAD"
-                                    << QString::fromUtf8("/a\u00a0b.qdx") << QString::fromUtf8("/a\u00a0b.qdx c");
+                                    << QString::fromUtf8("/a\u00a0b.qdx") << QString::fromUtf8("/a\u00a0b.qdx c")
+                                    << QStringList{QString::fromUtf8("/a\u00a0b.qdx"), "c"};
     QTest::newRow("next line") << QString::fromUtf8("LOAD /a\u0085b.qdx") << "LOAD" << QString::fromUtf8("/a\u0085b.qdx")
-                               << QString::fromUtf8("/a\u0085b.qdx");
-    QTest::newRow("other control white space") << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "";
+                               << QString::fromUtf8("/a\u0085b.qdx") << QStringList{QString::fromUtf8("/a\u0085b.qdx")};
+    QTest::newRow("other control white space") << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << ""
+                                               << QStringList();
 }
 
 void tst_HostCommand::words()
@@ -45,10 +55,12 @@ void tst_HostCommand::words()
     QFETCH(QString, command);
     QFETCH(QString, argument);
     QFETCH(QString, rest);
+    QFETCH(QStringList, arguments);
     const HostCommand parsed = HostCommand::parse(line);
     QCOMPARE(parsed.command, command);
     QCOMPARE(parsed.argument, argument);
     QCOMPARE(parsed.rest, rest);
+    QCOMPARE(parsed.arguments, arguments);
 }
 
 TORVEX_REGISTER_TEST(tst_HostCommand);

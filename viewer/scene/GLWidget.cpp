@@ -3,6 +3,7 @@
 #include "GLWidget.h"
 
 #include "scene_renderer.h"
+#include "touch_camera_controller.h"
 
 #include <photos/PictureTexture.h>
 #include <shell/GlobalOptions.h>
@@ -67,6 +68,40 @@ void GLWidget::reloadImages() { scene_renderer::instance().reload_images(false);
 void GLWidget::goToId(int id) { scene_renderer::instance().go_to_id(id); }
 
 void GLWidget::goToPosition(const QString &text) { scene_renderer::instance().go_to(text); }
+
+std::optional<korm::Shotf> GLWidget::camera() const
+{
+    const touch_camera_controller *controller = scene_renderer::instance().cameraController();
+    if (!rendering || !controller)
+        return std::nullopt;
+    return controller->current();
+}
+
+bool GLWidget::goToCamera(const korm::Shotf &camera)
+{
+    if (!rendering || !scene_renderer::instance().cameraController())
+        return false;
+    scene_renderer::instance().go_to_camera(camera);
+    update();
+    return true;
+}
+
+// The search reads what the last frame drew: a command may come before the
+// frame of a dataset just opened or of a camera just moved.
+std::vector<int> GLWidget::findPhotos(int x, int y)
+{
+    if (!rendering)
+        return {};
+    repaint();
+    const std::vector<int> found = scene_renderer::instance().findPhotos(x, y);
+    update();
+    return found;
+}
+
+QImage GLWidget::frame()
+{
+    return rendering ? grabFramebuffer() : QImage();
+}
 
 int GLWidget::splashHeight(int width, int height)
 {

@@ -4,9 +4,15 @@
 // hands the user's input to the scene renderer while a dataset is shown.
 #include "FramePacer.h"
 
+#include <korm/Shot.h>
+
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 class scene_renderer;
 
@@ -22,6 +28,17 @@ public:
     void goToPosition(const QString &text);
 
     bool isRendering() const { return rendering; }
+
+    // While a dataset is shown, and otherwise nothing or none:
+    // the camera of the view;
+    std::optional<korm::Shotf> camera() const;
+    // moving the view to a camera as to a photograph;
+    bool goToCamera(const korm::Shotf &camera);
+    // the photographs that see the model at (x, y) of the view (y from the
+    // top) in a frame drawn now, best first (see scene_renderer::findPhotos);
+    std::vector<int> findPhotos(int x, int y);
+    // the frame as shown, drawn now.
+    QImage frame();
 
     // Height of the splash picture in a view of the given size; its width is
     // splashAspect times that.

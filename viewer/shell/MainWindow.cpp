@@ -4,18 +4,25 @@
 #include "HostCommand.h"
 #include "NetOpenDialog.h"
 #include "OptionsDialog.h"
+#include "Screenshot.h"
 #include "connection_thread.h"
 #include "ui_MainWindow.h"
 
+#include <HttpRequest.h>
+#include <korm/CameraLine.h>
 #include <scene/GLWidget.h>
 #include <scene/scene_renderer.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cstring>
 
@@ -23,6 +30,36 @@ namespace {
 
 const QSize normalSize(1024, 768);
 const QPoint normalPos(0, 24);
+
+// A path is taken from the current folder at start: a later load may change that folder.
+QString datasetArgument(const char *argument)
+{
+    const QString name = QFile::decodeName(argument);
+    return name.isEmpty() || tessary::isHttpUrl(name) ? name : QFileInfo(name).absoluteFilePath();
+}
+
+QString cameraRefusal(korm::CameraLineResult result, const QString &attribute)
+{
+    switch (result) {
+    case korm::CameraLineResult::Ok:
+        break;
+    case korm::CameraLineResult::TooLong:
+        return MainWindow::tr("the text is too long to be a camera");
+    case korm::CameraLineResult::NotAnElement:
+        return MainWindow::tr("the text is not one KormCamera element");
+    case korm::CameraLineResult::NotACamera:
+        return MainWindow::tr("the element is not a KormCamera");
+    case korm::CameraLineResult::MissingAttribute:
+        return MainWindow::tr("the camera has no %1").arg(attribute);
+    case korm::CameraLineResult::WrongCount:
+        return MainWindow::tr("the camera's %1 has the wrong count of numbers").arg(attribute);
+    case korm::CameraLineResult::BadNumber:
+        return MainWindow::tr("the camera's %1 holds something that is not a number").arg(attribute);
+    case korm::CameraLineResult::NotARotation:
+        return MainWindow::tr("the camera's %1 is not a rotation").arg(attribute);
+    }
+    return {};
+}
 
 }
 
@@ -44,7 +81,15 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
 
     createOptionsWindow();
     createNetDialog();
+    createShortcuts();
     placeWindow();
+    connect(&scene, &scene_renderer::photosFound, this, [this](const std::vector<int> &ids) {
+        if (commandChannel)
+            printFoundPhotos(ids);
+    });
+    const int datasetPosition = commandChannel ? 2 : 1;
+    if (argc > datasetPosition)
+        openWhenShown(datasetArgument(argv[datasetPosition]));
 
     connection_thread &thread = connection_thread::instance();
     connect(&thread, &connection_thread::received, this, &MainWindow::read_message);
@@ -71,6 +116,32 @@ void MainWindow::createNetDialog()
     netDialog = new NetOpenDialog(this);
     netDialog->hide();
     connect(netDialog, &NetOpenDialog::urlChosen, this, &MainWindow::open);
+}
+
+// Window shortcuts: they work whichever control has the focus.
+void MainWindow::createShortcuts()
+{
+    const auto add = [this](const QKeySequence &keys, void (MainWindow::*slot)()) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    add(QKeySequence::Copy, &MainWindow::copyCamera);
+    add(QKeySequence::Paste, &MainWindow::pasteCamera);
+    add(QKeySequence(Qt::Key_F12), &MainWindow::saveScreenshot);
+}
+
+void MainWindow::openWhenShown(const QString &dataset)
+{
+    commandLineDataset = dataset;
+    connect(
+        glWidget, &QOpenGLWidget::frameSwapped, this,
+        [this] {
+            if (commandLineDataset)
+                open(*commandLineDataset);
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MainWindow::placeWindow()
@@ -104,6 +175,8 @@ QRect MainWindow::centredOver(const QRect &window, const QSize &dialog)
 
 void MainWindow::open(QString filename)
 {
+    // Whatever opens first replaces the dataset of the command line.
+    commandLineDataset.reset();
     ui->timeFilter->setEnabled(true);
     glWidget->open(filename);
 }
@@ -160,8 +233,106 @@ void MainWindow::read_message(QString msg)
         maximize_application();
     else if (line.command == QLatin1String("RESTORE"))
         restore_application();
-    else
+    else if (line.command == QLatin1String("GET_CAMERA")) {
+        if (const std::optional<korm::Shotf> camera = glWidget->camera())
+            connection_thread::writeLine(korm::writeCameraLine(*camera).toUtf8());
+        else
+            connection_thread::writeLine("WARNING!! No camera: no dataset is shown");
+    } else if (line.command == QLatin1String("SET_CAMERA")) {
+        QString reason;
+        if (!setCamera(line.rest, reason))
+            connection_thread::writeLine("WARNING!! Camera refused: " + reason.toUtf8());
+    } else if (line.command == QLatin1String("FIND_PHOTOS")) {
+        findPhotos(line.arguments);
+    } else if (line.command == QLatin1String("SCREENSHOT")) {
+        const QString path = line.arguments.value(0);
+        QString reason;
+        if (writeScreenshot(path, reason))
+            connection_thread::writeLine("Screenshot saved: " + QFileInfo(path).absoluteFilePath().toUtf8());
+        else
+            connection_thread::writeLine("WARNING!! Screenshot not saved: " + reason.toUtf8());
+    } else
         connection_thread::writeLine("WARNING!! Unknown Command: " + line.command.toUtf8());
+}
+
+bool MainWindow::setCamera(const QString &line, QString &reason)
+{
+    korm::Shotf camera;
+    QString attribute;
+    const korm::CameraLineResult read = korm::readCameraLine(line, camera, &attribute);
+    if (read != korm::CameraLineResult::Ok) {
+        reason = cameraRefusal(read, attribute);
+        return false;
+    }
+    if (!glWidget->goToCamera(camera)) {
+        reason = tr("no dataset is shown");
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::copyCamera()
+{
+    if (const std::optional<korm::Shotf> camera = glWidget->camera())
+        QGuiApplication::clipboard()->setText(korm::writeCameraLine(*camera));
+}
+
+void MainWindow::pasteCamera()
+{
+    QString reason;
+    if (!setCamera(QGuiApplication::clipboard()->text(), reason))
+        showMessage(tr("Camera refused"), tr("The clipboard holds no camera to go to: %1.").arg(reason));
+}
+
+bool MainWindow::writeScreenshot(const QString &path, QString &reason)
+{
+    reason = Screenshot::refusal(path);
+    if (!reason.isEmpty())
+        return false;
+    const QImage frame = glWidget->frame();
+    if (frame.isNull()) {
+        reason = tr("no dataset is shown");
+        return false;
+    }
+    return Screenshot::save(frame, path, reason);
+}
+
+void MainWindow::saveScreenshot()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    const QString path = Screenshot::freshName(folder, QDateTime::currentDateTime());
+    QString reason;
+    if (!writeScreenshot(path, reason)) {
+        showMessage(tr("Screenshot not saved"), reason);
+        return;
+    }
+    ui->status_label->setText(tr("Saved %1").arg(path));
+    if (commandChannel)
+        connection_thread::writeLine("Screenshot saved: " + path.toUtf8());
+}
+
+// Two whole numbers: the pixel of the view, y from the top.
+void MainWindow::findPhotos(const QStringList &arguments)
+{
+    bool xRead = false, yRead = false;
+    const int x = arguments.value(0).toInt(&xRead), y = arguments.value(1).toInt(&yRead);
+    if (!xRead || !yRead) {
+        connection_thread::writeLine("WARNING!! FIND_PHOTOS needs the pixel's x and y in whole numbers: " +
+                                     arguments.join(u' ').toUtf8());
+        return;
+    }
+    printFoundPhotos(glWidget->findPhotos(x, y));
+}
+
+void MainWindow::printFoundPhotos(const std::vector<int> &ids)
+{
+    QByteArray line = "FOUND_PHOTOS";
+    for (int id : ids)
+        line += ' ' + QByteArray::number(id);
+    connection_thread::writeLine(line);
 }
 
 void MainWindow::showCentred(QWidget *dialog)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
@@ -19,7 +21,8 @@ class QMessageBox;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // "-C" as argv[1] turns the standard-input command channel on.
+    // "-C" as argv[1] turns the standard-input command channel on; the next
+    // argument, if any, names a dataset (path or URL) opened once the view is up.
     MainWindow(int argc, char **argv, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -42,6 +45,12 @@ public slots:
     void maximize_application();
     void restore_application();
     void read_message(QString msg);
+    // Ctrl+C: the view's camera to the clipboard as one line of text.
+    void copyCamera();
+    // Ctrl+V: to the camera on the clipboard; a warning box when it is not one.
+    void pasteCamera();
+    // F12: the frame into a new file in the pictures folder.
+    void saveScreenshot();
 
 protected slots:
     void openNET();
@@ -67,6 +76,16 @@ protected:
 private:
     void createOptionsWindow();
     void createNetDialog();
+    void createShortcuts();
+    // A dataset named on the command line opens once the view has drawn its
+    // first frame: the scene needs the view's context.
+    void openWhenShown(const QString &dataset);
+
+    // What the host commands and the keys share; false with the reason.
+    bool setCamera(const QString &line, QString &reason);
+    bool writeScreenshot(const QString &path, QString &reason);
+    void findPhotos(const QStringList &arguments);
+    void printFoundPhotos(const std::vector<int> &ids);
 
     void placeWindow();
     void showCentred(QWidget *dialog);
@@ -79,6 +98,8 @@ private:
     NetOpenDialog *netDialog = nullptr;
     GLWidget *glWidget = nullptr;
     bool commandChannel = false;
+    // The dataset of the command line, until it or another one is opened.
+    std::optional<QString> commandLineDataset;
     // The warning box on the screen, if any: later errors take it over.
     QPointer<QMessageBox> warningBox;
 };
