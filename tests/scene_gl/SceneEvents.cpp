@@ -8,12 +8,13 @@
 
 namespace SceneEvents {
 
-void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers)
 {
     Qt::MouseButton button = Qt::NoButton;
     if (type != QEvent::MouseMove)
         button = buttons == Qt::NoButton ? Qt::LeftButton : Qt::MouseButton(int(buttons & -int(buttons)));
-    QMouseEvent event(type, at, at, button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, at, button, buttons, modifiers);
     switch (type) {
     case QEvent::MouseButtonPress:
         renderer.mousePress(&event);

@@ -11,7 +11,8 @@ namespace SceneEvents {
 // A press, move, release or double-click. A move carries no button of its
 // own; the others carry the first of `buttons`, or the left button when
 // `buttons` is empty (a release).
-void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons);
+void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void key(scene_renderer &renderer, QEvent::Type type, int code);
 void wheel(scene_renderer &renderer, int delta);
 
