@@ -63,8 +63,9 @@ ViewerProcess::~ViewerProcess()
     closeOutput();
 }
 
-bool ViewerProcess::start(const QStringList &arguments)
+bool ViewerProcess::start(const QStringList &arguments, const QString &workingDirectory)
 {
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(VIEWER_PATH), arguments);
     return process.waitForStarted(20000);
 }

@@ -14,7 +14,8 @@ public:
     ViewerProcess();
     ~ViewerProcess();
 
-    bool start(const QStringList &arguments);
+    // In `workingDirectory` when one is given.
+    bool start(const QStringList &arguments, const QString &workingDirectory = {});
     // Starts as start() does, with standard output on a pipe of the test's own,
     // whose read end closeOutput() closes as a host that goes away does.
     bool startWithClosableOutput(const QStringList &arguments);
