@@ -1,7 +1,7 @@
 // A host writes anything to the viewer's standard input: the line reader, the
 // decoder and the command split must take any bytes, keep every line within its
 // limit, refuse what is not UTF-8 and split the rest into words that come from
-// the line itself.
+// the line itself, in its order.
 #include <shell/HostCommand.h>
 #include <shell/connection_thread.h>
 
@@ -31,6 +31,16 @@ void checkCommand(const QString &line)
         check(!isSeparator(c));
     check(parsed.command.isEmpty() == std::all_of(line.begin(), line.end(), isSeparator));
     check(parsed.argument == parsed.command || parsed.rest.startsWith(parsed.argument));
+    // The words after the command, in order, are the rest of the line without its blanks.
+    QString words;
+    for (const QString &word : parsed.arguments) {
+        check(!word.isEmpty() && std::none_of(word.begin(), word.end(), isSeparator));
+        words += word;
+    }
+    QString rest = parsed.rest;
+    rest.removeIf(isSeparator);
+    check(words == rest);
+    check(parsed.arguments.isEmpty() ? parsed.argument == parsed.command : parsed.argument == parsed.arguments.front());
 }
 
 }
