@@ -87,7 +87,8 @@ QByteArray camera(const char *element, float x, float y, float z)
 QByteArray gridIndex(const QByteArray &model)
 {
     QByteArray text = "<?xml version=\"1.0\"?>\n<scene>\n <model filename=\"" + model + "\"/>\n <camera>\n  " +
-                      camera("StartCam", 0, 0, 10) + "\n </camera>\n <collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">\n";
+                      camera("StartCam", 0, 0, 10) +
+                      "\n </camera>\n <collection thumbnailBar=\"bottom\" shotColor=\"1 1 1\">\n";
     for (int i = 0; i < photoCount; ++i) {
         const QByteArray id = QByteArray::number(i);
         text += "  <shot id=\"" + id + "\" sem=\"" + id + "\" colormap=\"./p.jpg\" thumbnail=\"./t.jpg\" projectable=\"true\" depth=\"5\" longitude=\"E 8d 0m 0.0s\" latitude=\"N 39d 0m 0.0s\" altitude=\"1.0 m\""

@@ -65,7 +65,8 @@ private slots:
     {
         QTest::addColumn<Shotf>("camera");
         QTest::newRow("identity at the origin") << Shotf();
-        QTest::newRow("turned, metric coordinates") << turnedCamera(0.7853982f, -0.1234567f, {12.345678f, 1.6f, -23.456789f});
+        QTest::newRow("turned, metric coordinates")
+            << turnedCamera(0.7853982f, -0.1234567f, {12.345678f, 1.6f, -23.456789f});
         QTest::newRow("turned, far from the origin")
             << turnedCamera(2.9f, 0.45f, {512345.67f, 5112345.5f, 214.12345f});
         QTest::newRow("tiny values") << turnedCamera(1e-7f, -3e-8f, {1e-7f, -2.5e-9f, 0});
@@ -102,9 +103,9 @@ private slots:
         cameraFile.chop(1);
         QTest::newRow("camera file element") << cameraFile;
         QTest::newRow("blanks and line end around") << QStringLiteral("  \t") + korm::writeCameraLine(camera) + "\r\n";
-        QTest::newRow("end tag") << korm::writeCameraLine(camera).replace(QStringLiteral("/>"), QStringLiteral("></KormCamera>"));
-        QTest::newRow("other attribute") << korm::writeCameraLine(camera).replace(QStringLiteral("<KormCamera "),
-                                                                                   QStringLiteral("<KormCamera label=\"x\" "));
+        const QString line = korm::writeCameraLine(camera);
+        QTest::newRow("end tag") << QString(line).replace("/>", "></KormCamera>");
+        QTest::newRow("other attribute") << QString(line).replace("<KormCamera ", "<KormCamera label=\"x\" ");
     }
     void acceptedForms()
     {
@@ -132,7 +133,8 @@ private slots:
         QTest::newRow("two elements") << camera + camera << R::NotAnElement << QString();
         QTest::newRow("child element") << QString(camera).replace("/>", "><a/></KormCamera>") << R::NotAnElement
                                        << QString();
-        QTest::newRow("text inside") << QString(camera).replace("/>", ">x</KormCamera>") << R::NotAnElement << QString();
+        QTest::newRow("text inside") << QString(camera).replace("/>", ">x</KormCamera>") << R::NotAnElement
+                                     << QString();
         QTest::newRow("comment first") << "<!-- view -->" + camera << R::NotAnElement << QString();
         QTest::newRow("entities declared") << "<!DOCTYPE KormCamera [<!ENTITY a \"1\">]>" + camera << R::NotAnElement
                                            << QString();

@@ -62,7 +62,8 @@ struct Plane {
 
 float windowDepth(const korm::Point3d &p)
 {
-    const double a = (farPlane + nearPlane) / (nearPlane - farPlane), b = 2 * farPlane * nearPlane / (nearPlane - farPlane);
+    const double a = (farPlane + nearPlane) / (nearPlane - farPlane);
+    const double b = 2 * farPlane * nearPlane / (nearPlane - farPlane);
     return float(((a * p.z + b) / -p.z + 1) / 2);
 }
 
@@ -126,8 +127,8 @@ private slots:
         const korm::Point3d expected = *planes.front().hit(x + 0.5, y + 0.5);
         const korm::Point3f point(float(expected.x), float(expected.y), float(expected.z));
         QVERIFY2(korm::norm(surface->point - point) < 1e-3f, qPrintable(QString::number(surface->point.z)));
-        QVERIFY2(korm::norm(surface->normal - normal) < 1e-2f,
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(surface->normal.x).arg(surface->normal.y).arg(surface->normal.z)));
+        const korm::Point3f &n = surface->normal;
+        QVERIFY2(korm::norm(n - normal) < 1e-2f, qPrintable(QStringLiteral("%1 %2 %3").arg(n.x).arg(n.y).arg(n.z)));
     }
 
     // A lone pixel of the model: its point, but no normal.

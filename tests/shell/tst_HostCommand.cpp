@@ -43,8 +43,8 @@ void tst_HostCommand::words_data()
     QTest::newRow("no-break space") << QString::fromUtf8("LOAD /a\u00a0b.qdx c") << "LOAD"
                                     << QString::fromUtf8("/a\u00a0b.qdx") << QString::fromUtf8("/a\u00a0b.qdx c")
                                     << QStringList{QString::fromUtf8("/a\u00a0b.qdx"), "c"};
-    QTest::newRow("next line") << QString::fromUtf8("LOAD /a\u0085b.qdx") << "LOAD" << QString::fromUtf8("/a\u0085b.qdx")
-                               << QString::fromUtf8("/a\u0085b.qdx") << QStringList{QString::fromUtf8("/a\u0085b.qdx")};
+    const QString nextLine = QString::fromUtf8("/a\u0085b.qdx");
+    QTest::newRow("next line") << "LOAD " + nextLine << "LOAD" << nextLine << nextLine << QStringList{nextLine};
     QTest::newRow("other control white space") << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << "LOAD\v/a\fb.qdx" << ""
                                                << QStringList();
 }

@@ -170,8 +170,8 @@ void tst_ViewerViews::hostWorksOnTheView()
     QCOMPARE(answer(viewer, QStringLiteral("FIND_PHOTOS %1 %2").arg(middle.x()).arg(middle.y()).toUtf8(),
                     {"FOUND_PHOTOS", "WARNING!!"}),
              QByteArray("FOUND_PHOTOS 0"));
-    QCOMPARE(answer(viewer, QStringLiteral("FIND_PHOTOS %1 10").arg(middle.x()).toUtf8(), {"FOUND_PHOTOS", "WARNING!!"}),
-             QByteArray("FOUND_PHOTOS"));
+    const QByteArray above = "FIND_PHOTOS " + QByteArray::number(middle.x()) + " 10";
+    QCOMPARE(answer(viewer, above, {"FOUND_PHOTOS", "WARNING!!"}), QByteArray("FOUND_PHOTOS"));
     QCOMPARE(answer(viewer, "FIND_PHOTOS 10", {"FOUND_PHOTOS", "WARNING!!"}),
              QByteArray("WARNING!! FIND_PHOTOS needs the pixel's x and y in whole numbers: 10"));
 

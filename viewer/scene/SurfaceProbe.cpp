@@ -35,7 +35,8 @@ SurfaceProbe SurfaceProbe::fromCurrentContext()
 
 korm::Point3d SurfaceProbe::unproject(double x, double y, double z) const
 {
-    const korm::Point3d ndc(2 * (x - viewport[0]) / viewport[2] - 1, 2 * (y - viewport[1]) / viewport[3] - 1, 2 * z - 1);
+    const korm::Point3d ndc(2 * (x - viewport[0]) / viewport[2] - 1, 2 * (y - viewport[1]) / viewport[3] - 1,
+                            2 * z - 1);
     return fromClip.project(ndc);
 }
 

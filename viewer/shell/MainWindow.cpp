@@ -233,26 +233,53 @@ void MainWindow::read_message(QString msg)
         maximize_application();
     else if (line.command == QLatin1String("RESTORE"))
         restore_application();
-    else if (line.command == QLatin1String("GET_CAMERA")) {
-        if (const std::optional<korm::Shotf> camera = glWidget->camera())
-            connection_thread::writeLine(korm::writeCameraLine(*camera).toUtf8());
-        else
-            connection_thread::writeLine("WARNING!! No camera: no dataset is shown");
-    } else if (line.command == QLatin1String("SET_CAMERA")) {
-        QString reason;
-        if (!setCamera(line.rest, reason))
-            connection_thread::writeLine("WARNING!! Camera refused: " + reason.toUtf8());
-    } else if (line.command == QLatin1String("FIND_PHOTOS")) {
-        findPhotos(line.arguments);
-    } else if (line.command == QLatin1String("SCREENSHOT")) {
-        const QString path = line.arguments.value(0);
-        QString reason;
-        if (writeScreenshot(path, reason))
-            connection_thread::writeLine("Screenshot saved: " + QFileInfo(path).absoluteFilePath().toUtf8());
-        else
-            connection_thread::writeLine("WARNING!! Screenshot not saved: " + reason.toUtf8());
-    } else
+    else if (line.command == QLatin1String("GET_CAMERA"))
+        printCamera();
+    else if (line.command == QLatin1String("SET_CAMERA"))
+        setCameraCommand(line.rest);
+    else if (line.command == QLatin1String("FIND_PHOTOS"))
+        findPhotosCommand(line.arguments);
+    else if (line.command == QLatin1String("SCREENSHOT"))
+        screenshotCommand(line.arguments.value(0));
+    else
         connection_thread::writeLine("WARNING!! Unknown Command: " + line.command.toUtf8());
+}
+
+void MainWindow::printCamera()
+{
+    if (const std::optional<korm::Shotf> camera = glWidget->camera())
+        connection_thread::writeLine(korm::writeCameraLine(*camera).toUtf8());
+    else
+        connection_thread::writeLine("WARNING!! No camera: no dataset is shown");
+}
+
+void MainWindow::setCameraCommand(const QString &line)
+{
+    QString reason;
+    if (!setCamera(line, reason))
+        connection_thread::writeLine("WARNING!! Camera refused: " + reason.toUtf8());
+}
+
+// Two whole numbers: the pixel of the view, y from the top.
+void MainWindow::findPhotosCommand(const QStringList &arguments)
+{
+    bool xRead = false, yRead = false;
+    const int x = arguments.value(0).toInt(&xRead), y = arguments.value(1).toInt(&yRead);
+    if (!xRead || !yRead) {
+        connection_thread::writeLine("WARNING!! FIND_PHOTOS needs the pixel's x and y in whole numbers: " +
+                                     arguments.join(u' ').toUtf8());
+        return;
+    }
+    printFoundPhotos(glWidget->findPhotos(x, y));
+}
+
+void MainWindow::screenshotCommand(const QString &path)
+{
+    QString reason;
+    if (writeScreenshot(path, reason))
+        connection_thread::writeLine("Screenshot saved: " + QFileInfo(path).absoluteFilePath().toUtf8());
+    else
+        connection_thread::writeLine("WARNING!! Screenshot not saved: " + reason.toUtf8());
 }
 
 bool MainWindow::setCamera(const QString &line, QString &reason)
@@ -286,6 +313,7 @@ void MainWindow::pasteCamera()
 
 bool MainWindow::writeScreenshot(const QString &path, QString &reason)
 {
+    // A name that is refused costs no frame.
     reason = Screenshot::refusal(path);
     if (!reason.isEmpty())
         return false;
@@ -312,19 +340,6 @@ void MainWindow::saveScreenshot()
     ui->status_label->setText(tr("Saved %1").arg(path));
     if (commandChannel)
         connection_thread::writeLine("Screenshot saved: " + path.toUtf8());
-}
-
-// Two whole numbers: the pixel of the view, y from the top.
-void MainWindow::findPhotos(const QStringList &arguments)
-{
-    bool xRead = false, yRead = false;
-    const int x = arguments.value(0).toInt(&xRead), y = arguments.value(1).toInt(&yRead);
-    if (!xRead || !yRead) {
-        connection_thread::writeLine("WARNING!! FIND_PHOTOS needs the pixel's x and y in whole numbers: " +
-                                     arguments.join(u' ').toUtf8());
-        return;
-    }
-    printFoundPhotos(glWidget->findPhotos(x, y));
 }
 
 void MainWindow::printFoundPhotos(const std::vector<int> &ids)

@@ -81,11 +81,15 @@ private:
     // first frame: the scene needs the view's context.
     void openWhenShown(const QString &dataset);
 
+    // Host commands that answer on standard output.
+    void printCamera();
+    void setCameraCommand(const QString &line);
+    void findPhotosCommand(const QStringList &arguments);
+    void screenshotCommand(const QString &path);
+    void printFoundPhotos(const std::vector<int> &ids);
     // What the host commands and the keys share; false with the reason.
     bool setCamera(const QString &line, QString &reason);
     bool writeScreenshot(const QString &path, QString &reason);
-    void findPhotos(const QStringList &arguments);
-    void printFoundPhotos(const std::vector<int> &ids);
 
     void placeWindow();
     void showCentred(QWidget *dialog);
