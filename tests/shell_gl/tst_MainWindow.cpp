@@ -1,5 +1,6 @@
 // The main window built in the test: its form, its place on the desktop, the
 // recent files, the host commands and the warning boxes.
+#include "ShellDatasets.h"
 #include "TestRegistry.h"
 
 #include <scene/GLWidget.h>
@@ -61,6 +62,8 @@ private slots:
     void recentFiles();
     void loadWithoutPathOpensLOAD();
     void oneWarningBoxAtATime();
+    void commandLineDatasetOpensOnceShown_data();
+    void commandLineDatasetOpensOnceShown();
 };
 
 void tst_MainWindow::init()
@@ -235,6 +238,36 @@ void tst_MainWindow::oneWarningBoxAtATime()
     // Once answered, the next error has a box of its own.
     window.read_message("LOAD " + folder.filePath("d.qdx"));
     QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!"});
+}
+
+void tst_MainWindow::commandLineDatasetOpensOnceShown_data()
+{
+    QTest::addColumn<bool>("loadBeforeShown");
+    QTest::newRow("the command line's") << false;
+    QTest::newRow("replaced by a LOAD before the window shows") << true;
+}
+
+// Nothing opens before the view exists; then the dataset named last opens,
+// and a missing one named before it is never tried.
+void tst_MainWindow::commandLineDatasetOpensOnceShown()
+{
+    QFETCH(bool, loadBeforeShown);
+    QTemporaryDir folder;
+    QString error;
+    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
+    QVERIFY2(!index.isEmpty(), qPrintable(error));
+    QByteArray named = QFile::encodeName(loadBeforeShown ? folder.filePath("missing.qdx") : index);
+    char *arguments[] = {program, named.data(), nullptr};
+    MainWindow window(2, arguments);
+    if (loadBeforeShown)
+        window.read_message("LOAD " + index);
+    QTest::qWait(100);
+    QVERIFY(!window.view()->isRendering());
+    QVERIFY(!window.findChild<QSlider *>("timeFilter")->isEnabled());
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->isRendering(), 60000);
+    QCOMPARE(answerWarnings(window), QStringList());
+    window.close();
 }
 
 TORVEX_REGISTER_TEST(tst_MainWindow);

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -89,7 +90,7 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
     });
     const int datasetPosition = commandChannel ? 2 : 1;
     if (argc > datasetPosition)
-        openWhenShown(datasetArgument(argv[datasetPosition]));
+        open(datasetArgument(argv[datasetPosition]));
 
     connection_thread &thread = connection_thread::instance();
     connect(&thread, &connection_thread::received, this, &MainWindow::read_message);
@@ -134,12 +135,12 @@ void MainWindow::createShortcuts()
 
 void MainWindow::openWhenShown(const QString &dataset)
 {
-    commandLineDataset = dataset;
+    pendingDataset = dataset;
     connect(
         glWidget, &QOpenGLWidget::frameSwapped, this,
         [this] {
-            if (commandLineDataset)
-                open(*commandLineDataset);
+            if (pendingDataset)
+                open(*std::exchange(pendingDataset, std::nullopt));
         },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
@@ -173,10 +174,16 @@ QRect MainWindow::centredOver(const QRect &window, const QSize &dialog)
             dialog.width(), dialog.height()};
 }
 
+// The scene loads into the view's context, which exists once the window has
+// been shown: a dataset named before (on the command line) waits for the
+// view's first frame, unless another one is opened first.
 void MainWindow::open(QString filename)
 {
-    // Whatever opens first replaces the dataset of the command line.
-    commandLineDataset.reset();
+    if (!glWidget->isValid()) {
+        openWhenShown(filename);
+        return;
+    }
+    pendingDataset.reset();
     ui->timeFilter->setEnabled(true);
     glWidget->open(filename);
 }

@@ -22,7 +22,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // "-C" as argv[1] turns the standard-input command channel on; the next
-    // argument, if any, names a dataset (path or URL) opened once the view is up.
+    // argument, if any, names a dataset (path or URL) to open.
     MainWindow(int argc, char **argv, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -77,8 +77,8 @@ private:
     void createOptionsWindow();
     void createNetDialog();
     void createShortcuts();
-    // A dataset named on the command line opens once the view has drawn its
-    // first frame: the scene needs the view's context.
+    // Opens `dataset` once the view has drawn its first frame, unless another
+    // one is named before.
     void openWhenShown(const QString &dataset);
 
     // Host commands that answer on standard output.
@@ -102,8 +102,8 @@ private:
     NetOpenDialog *netDialog = nullptr;
     GLWidget *glWidget = nullptr;
     bool commandChannel = false;
-    // The dataset of the command line, until it or another one is opened.
-    std::optional<QString> commandLineDataset;
+    // The dataset to open once the view has drawn its first frame.
+    std::optional<QString> pendingDataset;
     // The warning box on the screen, if any: later errors take it over.
     QPointer<QMessageBox> warningBox;
 };
