@@ -24,6 +24,11 @@ void tst_makeSample::badArguments_data()
     QTest::newRow("negative seed") << QStringList{"out", "--seed", "-3"};
     QTest::newRow("unknown option") << QStringList{"out", "--big"};
     QTest::newRow("two folders") << QStringList{"out", "other"};
+    QTest::newRow("photos without count") << QStringList{"out", "--photos"};
+    QTest::newRow("photos not a number") << QStringList{"out", "--photos", "many"};
+    QTest::newRow("one photo") << QStringList{"out", "--photos", "1"};
+    QTest::newRow("too many photos") << QStringList{"out", "--photos", "1000001"};
+    QTest::newRow("photos and small") << QStringList{"out", "--photos", "20", "--small"};
 }
 
 void tst_makeSample::badArguments()

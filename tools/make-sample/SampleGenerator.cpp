@@ -23,8 +23,12 @@ constexpr size_t ddsPhotos = 3;
 // The minimap looks down from this high, far enough for buildings to lean little.
 constexpr double mapHeight = 400.0;
 constexpr int mapSize = 512;
+// Half the side of the ground the map shows.
+constexpr double mapReach = SamplePlace::halfExtent + 2;
 
-bool savePicture(const QImage &image, const QString &path, QString &error)
+}
+
+bool SampleGenerator::savePicture(const QImage &image, const QString &path, QString &error)
 {
     if (!image.save(path, "JPEG", 90)) {
         error = QStringLiteral("cannot write %1").arg(path);
@@ -33,20 +37,7 @@ bool savePicture(const QImage &image, const QString &path, QString &error)
     return true;
 }
 
-IndexCollection collectionOf(const std::vector<SamplePhoto> &photos, int which)
-{
-    IndexCollection collection;
-    for (const SamplePhoto &photo : photos) {
-        if (photo.collection != which)
-            continue;
-        const korm::Point3d &at = photo.camera.viewpoint;
-        collection.shots.push_back({QStringLiteral("./") + SampleGenerator::photoPath(photo),
-                                    QStringLiteral("./") + SampleGenerator::thumbnailPath(photo), photo.depth,
-                                    SampleGeoFrame::longitudeText(at), SampleGeoFrame::latitudeText(at),
-                                    SampleGeoFrame::altitudeText(at), photo.time, photo.camera});
-    }
-    return collection;
-}
+namespace {
 
 // The oblique flight was calibrated in its own frame: turned 30 degrees about
 // the vertical, at half scale and shifted.
@@ -67,6 +58,22 @@ korm::Matrix44d obliqueFrame()
 
 }
 
+IndexCollection SampleGenerator::collectionOf(const std::vector<SamplePhoto> &photos, int which,
+                                              const QString &thumbnailSuffix)
+{
+    IndexCollection collection;
+    for (const SamplePhoto &photo : photos) {
+        if (photo.collection != which)
+            continue;
+        const korm::Point3d &at = photo.camera.viewpoint;
+        collection.shots.push_back({QStringLiteral("./") + photoPath(photo),
+                                    QStringLiteral("./") + thumbnailPath(photo, thumbnailSuffix), photo.depth,
+                                    SampleGeoFrame::longitudeText(at), SampleGeoFrame::latitudeText(at),
+                                    SampleGeoFrame::altitudeText(at), photo.time, photo.camera});
+    }
+    return collection;
+}
+
 SampleCameraCounts SampleGenerator::cameraCounts(bool small)
 {
     SampleCameraCounts counts;
@@ -84,19 +91,61 @@ SampleGenerator::SampleGenerator(const SampleOptions &options)
 {
 }
 
-bool SampleGenerator::run(const QString &folder, QString &error)
+bool SampleGenerator::makeFolder(const QDir &out, QString &error)
 {
-    const QDir out(folder);
     // Every name the sample writes is a common one (sample.ply, photos/…): a
     // folder that already holds something may hold a user's own files.
     if (out.exists() && !out.isEmpty()) {
-        error = QStringLiteral("the folder %1 is not empty").arg(folder);
+        error = QStringLiteral("the folder %1 is not empty").arg(out.path());
         return false;
     }
     if (!out.mkpath(QStringLiteral("photos")) || !out.mkpath(QStringLiteral("thumbs"))) {
-        error = QStringLiteral("cannot create the folder %1").arg(folder);
+        error = QStringLiteral("cannot create the folder %1").arg(out.path());
         return false;
     }
+    return true;
+}
+
+// The minimap: straight down over the square, north at the top.
+bool SampleGenerator::writeMap(const tessary::InputModel &mesh, const QDir &out, QString &error)
+{
+    const QRgb background = qRgb(int(sky[0] * 255), int(sky[1] * 255), int(sky[2] * 255));
+    const double mapFocal = mapHeight * (mapSize / 2) / mapReach;
+    SoftwareRenderer mapRenderer(mapSize, mapSize, background);
+    mapRenderer.render(mesh, SampleCameras::lookDown({0, 0, 0}, mapHeight, mapFocal, mapSize, mapSize));
+    return savePicture(mapRenderer.image(), out.filePath(QStringLiteral("map.jpg")), error);
+}
+
+SampleIndex SampleGenerator::placeIndex(const QString &model, const std::vector<SamplePhoto> &photos,
+                                        const QString &thumbnailSuffix)
+{
+    SampleIndex index;
+    index.model = model;
+    index.transform = SampleGeoFrame::modelTransform();
+    index.metricOffset = SampleGeoFrame::metricOffset();
+    index.mapName = QStringLiteral("./map.jpg");
+    // North-west and south-east corners of the map picture.
+    index.mapTopCorner = SampleGeoFrame::toDegrees({-mapReach, 0, -mapReach});
+    index.mapBottomCorner = SampleGeoFrame::toDegrees({mapReach, 0, mapReach});
+    index.startCamera = photos.front().camera;
+    std::copy(std::begin(sky), std::end(sky), index.background);
+    IndexCollection ground = collectionOf(photos, 0, thumbnailSuffix);
+    ground.name = QStringLiteral("Ground level");
+    ground.shotColor[2] = 0.4;
+    IndexCollection oblique = collectionOf(photos, 1, thumbnailSuffix);
+    oblique.name = QStringLiteral("Oblique flight");
+    oblique.topBar = true;
+    oblique.shotColor[0] = 0.4;
+    oblique.shotFrame = obliqueFrame();
+    index.collections = {ground, oblique};
+    return index;
+}
+
+bool SampleGenerator::run(const QString &folder, QString &error)
+{
+    const QDir out(folder);
+    if (!makeFolder(out, error))
+        return false;
     const SamplePlace place(m_options.seed, cellSize());
     const tessary::InputModel &mesh = place.mesh();
     const QString plyPath = out.filePath(QStringLiteral("sample.ply"));
@@ -127,36 +176,13 @@ bool SampleGenerator::run(const QString &folder, QString &error)
         nvmPhotos.push_back({photoPath(photo), photo.camera});
     }
 
-    // The minimap: straight down over the square, north at the top.
-    const double reach = SamplePlace::halfExtent + 2;
-    const double mapFocal = mapHeight * (mapSize / 2) / reach;
-    SoftwareRenderer mapRenderer(mapSize, mapSize, background);
-    mapRenderer.render(mesh, SampleCameras::lookDown({0, 0, 0}, mapHeight, mapFocal, mapSize, mapSize));
-    if (!savePicture(mapRenderer.image(), out.filePath(QStringLiteral("map.jpg")), error))
+    if (!writeMap(mesh, out, error))
         return false;
 
     if (!writeNvm(out.filePath(QStringLiteral("sample.nvm")), nvmPhotos, observed.points(), error))
         return false;
 
-    SampleIndex index;
-    index.model = QStringLiteral("./sample.ply");
-    index.transform = SampleGeoFrame::modelTransform();
-    index.metricOffset = SampleGeoFrame::metricOffset();
-    index.mapName = QStringLiteral("./map.jpg");
-    // North-west and south-east corners of the map picture.
-    index.mapTopCorner = SampleGeoFrame::toDegrees({-reach, 0, -reach});
-    index.mapBottomCorner = SampleGeoFrame::toDegrees({reach, 0, reach});
-    index.startCamera = photos.front().camera;
-    std::copy(std::begin(sky), std::end(sky), index.background);
-    IndexCollection ground = collectionOf(photos, 0);
-    ground.name = QStringLiteral("Ground level");
-    ground.shotColor[2] = 0.4;
-    IndexCollection oblique = collectionOf(photos, 1);
-    oblique.name = QStringLiteral("Oblique flight");
-    oblique.topBar = true;
-    oblique.shotColor[0] = 0.4;
-    oblique.shotFrame = obliqueFrame();
-    index.collections = {ground, oblique};
+    SampleIndex index = placeIndex(QStringLiteral("./sample.ply"), photos, QStringLiteral(".jpg"));
     if (!writeIndex(index, out.filePath(QStringLiteral("sample.qdx")), error))
         return false;
     index.model = QStringLiteral("./sample.tessary");

@@ -1,5 +1,7 @@
-// make-sample <output-folder> [--seed N] [--small]: writes the sample dataset.
+// make-sample <output-folder> [--seed N] [--small | --photos N]: writes the
+// sample dataset, or with --photos a dataset of N cheap photographs of the place.
 // Exit codes: 0 written, 1 failed with a one-line reason, 2 bad arguments.
+#include "PhotoSetGenerator.h"
 #include "SampleGenerator.h"
 
 #include <QCoreApplication>
@@ -13,11 +15,15 @@ int main(int argc, char **argv)
     const QStringList arguments = application.arguments().mid(1);
     SampleOptions options;
     QString folder;
+    int photos = 0;
     bool valid = true;
     for (int i = 0; i < arguments.size() && valid; ++i) {
         const QString &a = arguments[i];
         if (a == QLatin1String("--seed") && i + 1 < arguments.size())
             options.seed = arguments[++i].toULongLong(&valid);
+        else if (a == QLatin1String("--photos") && i + 1 < arguments.size())
+            valid = (photos = arguments[++i].toInt(&valid)) >= PhotoSetGenerator::fewestPhotos
+                    && photos <= PhotoSetGenerator::mostPhotos;
         else if (a == QLatin1String("--small"))
             options.small = true;
         else if (a.startsWith(u'-') || !folder.isEmpty())
@@ -25,13 +31,15 @@ int main(int argc, char **argv)
         else
             folder = a;
     }
-    if (!valid || folder.isEmpty()) {
-        err << "usage: make-sample <output-folder> [--seed N] [--small]\n";
+    if (!valid || folder.isEmpty() || (photos && options.small)) {
+        err << "usage: make-sample <output-folder> [--seed N] [--small | --photos N]  (N from "
+            << PhotoSetGenerator::fewestPhotos << " to " << PhotoSetGenerator::mostPhotos << ")\n";
         return 2;
     }
-    SampleGenerator generator(options);
     QString error;
-    if (!generator.run(folder, error)) {
+    const bool written = photos ? PhotoSetGenerator(options.seed, photos).run(folder, error)
+                                : SampleGenerator(options).run(folder, error);
+    if (!written) {
         err << "make-sample: " << error << '\n';
         return 1;
     }
