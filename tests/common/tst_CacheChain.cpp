@@ -253,8 +253,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(levels.gpu.loads.load(), count, deadlineMs);
     }
 
-    // Stopping a stopped chain and starting a running one do nothing; the chain
-    // can still be started and works.
+    // Stopping a stopped chain, pausing it and starting a running one do
+    // nothing; the chain can still be started and works.
     void repeatedStartAndStop()
     {
         SingleLevel level(100);
@@ -272,6 +272,9 @@ private slots:
         level.chain.stop();
         QVERIFY(level.cache.isFinished());
         level.chain.stop();
+        // A stopped chain has nothing to pause: no gate stays locked behind it.
+        level.chain.pause();
+        QVERIFY(!level.chain.isPaused());
         level.chain.flush();
         QCOMPARE(level.cache.used.load(), quint64(0));
         QCOMPARE(token.state.loadRelaxed(), -1);

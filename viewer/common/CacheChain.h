@@ -86,9 +86,10 @@ public:
 
     // Freezes the workers without ending them: every gate is locked, and every
     // worker but the last one's has finished its step when this returns.
+    // A stopped chain has nothing to freeze: its gates would stay locked.
     void pause()
     {
-        if (paused)
+        if (paused || stopped)
             return;
         for (Cache<T> *cache : caches)
             cache->input->gate.lock();

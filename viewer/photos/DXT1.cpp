@@ -15,28 +15,33 @@ bool openRegularFile(QFile &file)
 
 }
 
-DXT1::DXT1(const QString &path) : m_path(path)
+DXT1::DXT1(const QString &path) : m_path(path) {}
+
+const DdsChain &DXT1::chain()
 {
-    QFile file(path);
-    if (!openRegularFile(file))
-        return;
-    const QByteArray header = file.read(DdsChain::fieldBytes);
-    m_chain = DdsChain::fromHeader(header.constData(), header.size());
+    std::call_once(m_headerRead, [this] {
+        QFile file(m_path);
+        if (!openRegularFile(file))
+            return;
+        const QByteArray header = file.read(DdsChain::fieldBytes);
+        m_chain = DdsChain::fromHeader(header.constData(), header.size());
+    });
+    return m_chain;
 }
 
 int DXT1::width(int level)
 {
-    return m_chain.levelWidth(level);
+    return chain().levelWidth(level);
 }
 
 int DXT1::height(int level)
 {
-    return m_chain.levelHeight(level);
+    return chain().levelHeight(level);
 }
 
 qint64 DXT1::byteSize(int level)
 {
-    return m_chain.levelBytes(level);
+    return chain().levelBytes(level);
 }
 
 uchar *DXT1::data()
@@ -51,10 +56,10 @@ uint DXT1::texture()
 
 bool DXT1::loadRam(int level)
 {
-    if (!m_chain.isLevel(level))
+    if (!chain().isLevel(level))
         return false;
     QFile file(m_path);
-    const qint64 offset = m_chain.levelOffset(level), bytes = m_chain.levelBytes(level);
+    const qint64 offset = chain().levelOffset(level), bytes = chain().levelBytes(level);
     if (!openRegularFile(file) || offset + bytes > file.size() || !file.seek(offset))
         return false;
     std::unique_ptr<uchar[]> buf(new uchar[size_t(bytes)]);
@@ -66,7 +71,7 @@ bool DXT1::loadRam(int level)
 
 bool DXT1::dropRam(int level)
 {
-    if (!m_chain.isLevel(level))
+    if (!chain().isLevel(level))
         return false;
     m_buf.reset();
     return true;
@@ -74,7 +79,7 @@ bool DXT1::dropRam(int level)
 
 bool DXT1::loadGpu(int level)
 {
-    if (!m_chain.isLevel(level) || !m_buf)
+    if (!chain().isLevel(level) || !m_buf)
         return false;
     GLuint name = m_tex;
     if (!glIsTexture(name))
@@ -91,13 +96,16 @@ bool DXT1::loadGpu(int level)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, width(level), height(level), 0,
                            GLsizei(byteSize(level)), m_buf.get());
+    // The name is announced only once the texture is complete, for the display
+    // context that shares it and reads it at any time.
+    glFinish();
     m_tex = name;
     return true;
 }
 
 bool DXT1::dropGpu(int level)
 {
-    if (!m_chain.isLevel(level))
+    if (!chain().isLevel(level))
         return false;
     const GLuint name = m_tex.exchange(0);
     glDeleteTextures(1, &name);

@@ -1,6 +1,7 @@
 #pragma once
-// A local DDS file holding a DXT1 mipmap chain. Its header is read once, at
-// construction; each load reads one level, which goes to the driver as it is,
+// A local DDS file holding a DXT1 mipmap chain. Its header is read once, when
+// first needed: by a cache worker, not while a dataset of thousands of
+// thumbnails is being opened. Each load reads one level, which goes to the driver as it is,
 // compressed. The file is outside input: a level that the file does not hold
 // in full fails to load, and nothing is allocated before that is known.
 #include "DdsChain.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class DXT1 : public ImageFormat {
 public:
@@ -26,7 +28,11 @@ public:
     bool dropGpu(int level) override;
 
 private:
+    // The chain, its header read at the first call from any thread.
+    const DdsChain &chain();
+
     QString m_path;
+    std::once_flag m_headerRead;
     DdsChain m_chain;
     std::unique_ptr<uchar[]> m_buf;
     std::atomic<uint> m_tex{0};
