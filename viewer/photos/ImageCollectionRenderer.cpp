@@ -35,6 +35,7 @@ void ImageCollectionRenderer::addPhoto(const QString &imagePath, const QString &
     imageTokens.append(new ImageToken(imagePath, fullImageLevel));
     thumbnailTokens.append(new ImageToken(thumbnailPath, thumbnailLevel));
     m_shots.append(shot);
+    viewpointsStale = true;
     depths.append(depth);
     sems.append(sem);
     m_photoInfo.append(info);
@@ -94,16 +95,16 @@ void ImageCollectionRenderer::rebuildFilterMask()
 
 int ImageCollectionRenderer::nearestPhoto(const korm::Shotf &s) const
 {
-    int result = m_current;
-    double best = 999999999;
-    for (int i = 0; i < photoCount(); ++i) {
-        const float d = korm::norm(s.viewpoint - m_shots[i].viewpoint);
-        if (best > d) {
-            best = d;
-            result = i;
-        }
+    if (viewpointsStale) {
+        std::vector<korm::Point3f> viewpoints;
+        viewpoints.reserve(std::size_t(m_shots.size()));
+        for (const korm::Shotf &shot : m_shots)
+            viewpoints.push_back(shot.viewpoint);
+        nearestViewpoints.build(viewpoints);
+        viewpointsStale = false;
     }
-    return result;
+    const int nearest = nearestViewpoints.nearest(s.viewpoint);
+    return nearest >= 0 ? nearest : m_current;
 }
 
 void ImageCollectionRenderer::setCurrent(int id)

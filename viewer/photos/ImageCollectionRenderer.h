@@ -6,6 +6,7 @@
 // photos as textured rectangles inside their camera frustums, their outlines
 // (or colour-coded areas for picking), and one photo flat over the view.
 // GUI thread only; a GL context must be current while drawing.
+#include "NearestViewpoints.h"
 #include "PhotoInfo.h"
 #include "ShotMetaType.h"
 
@@ -76,7 +77,7 @@ public:
         return !m_filterEnabled || (contains(index) && filterMask[size_t(index)]);
     }
     // The photo whose viewpoint is nearest to s's, the lower index on ties;
-    // current() when there is no photo.
+    // current() when there is none (or none with a finite viewpoint).
     int nearestPhoto(const korm::Shotf &s) const;
 
     // Out-of-range indices draw nothing.
@@ -123,6 +124,9 @@ private:
     static void drawTexturedRectangle();
 
     QVector<korm::Shotf> m_shots;
+    // Built at the first search after photographs were added.
+    mutable NearestViewpoints nearestViewpoints;
+    mutable bool viewpointsStale = true;
     QVector<PhotoInfo> m_photoInfo;
     float shotColor[4] = {1, 1, 1, 1};
     QVector<ImageToken *> thumbnailTokens;
