@@ -40,14 +40,23 @@ void paintPicture(const OverlayArea &area, float opacity, OverlayTexture &pictur
     glDisable(GL_TEXTURE_2D);
 }
 
-void paintPoint(const OverlayVertex &at, float size)
+// Points of one size go in one batch between these two: a map may show thousands.
+void startPoints(float size)
 {
     glEnable(GL_POINT_SMOOTH);
     glEnable(GL_BLEND);
     glPointSize(size);
     glBegin(GL_POINTS);
+}
+
+void pointVertex(const OverlayVertex &at)
+{
     colour(at.colour);
     glVertex3d(at.x, at.y, 0);
+}
+
+void endPoints()
+{
     glEnd();
     glDisable(GL_POINT_SMOOTH);
     glDisable(GL_BLEND);
@@ -85,18 +94,27 @@ void paintOverlay(const OverlayDrawing &drawing, OverlayTexture &picture)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     paintPicture(drawing.pictureArea, drawing.pictureOpacity, picture);
-    for (const OverlayMark &mark : drawing.marks) {
-        if (mark.shape == OverlayMark::Point)
-            paintPoint(mark.vertices[0], mark.size);
-        else
-            paintTriangle(mark.vertices);
+    const std::vector<OverlayMark> &marks = drawing.marks;
+    for (std::size_t i = 0; i < marks.size();) {
+        if (marks[i].shape != OverlayMark::Point) {
+            paintTriangle(marks[i++].vertices);
+            continue;
+        }
+        // A run of points of the same size, in their order.
+        const float size = marks[i].size;
+        startPoints(size);
+        for (; i < marks.size() && marks[i].shape == OverlayMark::Point && marks[i].size == size; ++i)
+            pointVertex(marks[i].vertices[0]);
+        endPoints();
     }
 
     if (drawing.showKnob) {
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);
         loadProjection(OverlayArea{});
-        paintPoint({drawing.knobX, drawing.knobY, knobColour}, knobSize);
+        startPoints(knobSize);
+        pointVertex({drawing.knobX, drawing.knobY, knobColour});
+        endPoints();
         glMatrixMode(GL_MODELVIEW);
     }
     glMatrixMode(GL_PROJECTION);

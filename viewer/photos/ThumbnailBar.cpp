@@ -205,10 +205,14 @@ int ThumbnailBar::dragTarget() const
 void ThumbnailBar::prepareDraw(int viewportY, int viewportHeight)
 {
     anchorY = direction == -1 ? viewportY + viewportHeight : viewportY;
-    drawList.clear();
-    for (int p = 0; p < m_strip.size(); ++p)
-        if (m_strip.worthDrawing(p))
-            drawList.push_back(p);
+    m_strip.listWorthDrawing(drawList);
+}
+
+bool ThumbnailBar::showsAllDrawnPictures() const
+{
+    return !drawList.empty() && std::all_of(drawList.begin(), drawList.end(), [this](int position) {
+        return m_strip.at(position).texture() != Thumbnail::placeholderTexture;
+    });
 }
 
 void ThumbnailBar::draw()

@@ -52,6 +52,9 @@ public:
     // the top bar and lists the positions worth drawing.
     void prepareDraw(int viewportY, int viewportHeight);
     const std::vector<int> &drawnPositions() const { return drawList; }
+    // Whether the last frame drew thumbnails and each of them showed its
+    // photograph's own picture rather than the placeholder.
+    bool showsAllDrawnPictures() const;
 
     // Whether the bar takes the event. button: Qt::LeftButton or
     // Qt::RightButton; buttons: the Qt button state during a move.

@@ -227,17 +227,47 @@ bool ThumbnailStrip::animate(float factor)
     return moved;
 }
 
-bool ThumbnailStrip::worthDrawing(int position) const
+bool ThumbnailStrip::onView(int position, PixelBox &box) const
 {
     const Thumbnail &t = at(position);
     const Thumbnail::Fit f = t.fit(m_layout.slotAspect);
-    if (!(f.hw > 0 && f.hh > 0) || t.rect.x + f.hw < -1 || t.rect.x - f.hw > 1)
-        return false;
-    if (t.cover == position)
-        return true;
-    // The one in front covers the same pixels: nothing of this one would show.
-    const Thumbnail &c = at(t.cover);
-    const Thumbnail::Fit fc = c.fit(m_layout.slotAspect);
-    return pixelSpan(t.rect.x, f.hw, m_layout.width) != pixelSpan(c.rect.x, fc.hw, m_layout.width)
-           || pixelSpan(t.rect.y, f.hh, m_layout.height) != pixelSpan(c.rect.y, fc.hh, m_layout.height);
+    const std::array<long, 2> x = pixelSpan(t.rect.x, f.hw, m_layout.width);
+    const std::array<long, 2> y = pixelSpan(t.rect.y, f.hh, m_layout.height);
+    box = {x[0], x[1], y[0], y[1]};
+    return f.hw > 0 && f.hh > 0 && t.rect.x + f.hw >= -1 && t.rect.x - f.hw <= 1;
+}
+
+// Covers are nearer the current position than their members: walking out
+// from it on both sides meets every cover before its members.
+void ThumbnailStrip::listWorthDrawing(std::vector<int> &positions) const
+{
+    positions.clear();
+    const int n = size();
+    if (n == 0)
+        return;
+    frontBoxes.resize(std::size_t(n));
+    std::vector<bool> &drawn = drawnScratch;
+    drawn.assign(std::size_t(n), false);
+    const auto visit = [&](int p) {
+        PixelBox box;
+        const bool shows = onView(p, box);
+        const int cover = at(p).cover;
+        bool stepsOut = true;
+        if (cover != p) {
+            const PixelBox &front = frontBoxes[std::size_t(cover)];
+            long furthest = 0;
+            for (std::size_t k = 0; k < box.size(); ++k)
+                furthest = std::max(furthest, std::labs(box[k] - front[k]));
+            stepsOut = furthest >= fanStepPixels;
+        }
+        drawn[std::size_t(p)] = shows && stepsOut;
+        frontBoxes[std::size_t(p)] = stepsOut ? box : frontBoxes[std::size_t(cover)];
+    };
+    for (int p = m_current; p >= 0; --p)
+        visit(p);
+    for (int p = m_current + 1; p < n; ++p)
+        visit(p);
+    for (int p = 0; p < n; ++p)
+        if (drawn[std::size_t(p)])
+            positions.push_back(p);
 }

@@ -9,6 +9,7 @@
 #include "Thumbnail.h"
 #include "ThumbnailLayout.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,12 +64,21 @@ public:
     // Every thumbnail one step of the given fraction towards its target;
     // whether any moved.
     bool animate(float factor);
-    // Whether drawing the thumbnail at `position` changes any pixel of a bar
-    // `layout().width` by `layout().height` pixels: it lies on the view and
-    // covers pixels that the thumbnail in front of it leaves free.
-    bool worthDrawing(int position) const;
+    // The positions worth drawing in a bar `layout().width` by
+    // `layout().height` pixels, in strip order: those on the view, less the
+    // group members that add little to the fan in front of them. A member is
+    // drawn when one of its edges lies at least fanStepPixels away from the
+    // nearest member drawn in front of it; so a group shows about as many
+    // members as its fan has steps, however many it holds.
+    void listWorthDrawing(std::vector<int> &positions) const;
+    static constexpr long fanStepPixels = 3;
 
 private:
+    // Pixel columns and rows of a drawn rectangle: first and one past the last.
+    using PixelBox = std::array<long, 4>;
+    // Whether the thumbnail at `position` has a picture on the view; its pixels in `box`.
+    bool onView(int position, PixelBox &box) const;
+
     void assignGroups();
     void assignRows();
     void computeTargets();
@@ -77,6 +87,9 @@ private:
     std::vector<std::unique_ptr<Thumbnail>> thumbnails;
     std::vector<Thumbnail *> byPosition;
     std::vector<int> order;
+    // Per position, during listWorthDrawing: the pixels of the nearest member drawn in front.
+    mutable std::vector<PixelBox> frontBoxes;
+    mutable std::vector<bool> drawnScratch;
     std::vector<int> positions;
     std::vector<Group> groups;
     int m_current = 0;
