@@ -1,6 +1,7 @@
 #pragma once
 // An image token without a file: its RAM load only counts and succeeds unless
-// told to fail, and it has no texture. For driving the photo cache controller.
+// told to fail, and its texture and shape are what the test sets. For driving
+// the photo cache controller and the thumbnails.
 #include <photos/BaseToken.h>
 
 #include <common/Token.h>
@@ -31,10 +32,11 @@ public:
     }
     int dropGpu() override { return 1; }
     uchar *ramData() override { return nullptr; }
-    uint texture() override { return 0; }
+    uint texture() override { return tex; }
     qint64 byteSize() override { return size; }
     Token<float> *cacheRecord() override { return this; }
     QString source() const override { return name; }
+    float aspect() const override { return shape; }
 
     const QString name;
     const qint64 size;
@@ -43,4 +45,6 @@ public:
     std::atomic<int> loadMs{0};
     std::atomic<int> ramAttempts{0};
     std::atomic<bool> inRam{false};
+    std::atomic<uint> tex{0};
+    std::atomic<float> shape{0};
 };

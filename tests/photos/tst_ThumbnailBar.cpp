@@ -2,6 +2,7 @@
 // strip's answers to clicks, drags, resizing, the wheel's steps and keys, the
 // visibility it reports, and the photographs its signals and slots speak of
 // whatever order the strip shows them in.
+#include "FakeImageToken.h"
 #include "TestRegistry.h"
 
 #include <photos/ThumbnailBar.h>
@@ -437,16 +438,42 @@ private slots:
         QCOMPARE(strip.visibility(member), 0.0f);
     }
 
+    // Texture and shape come from the picture's token as it loads.
     void placeholderUntilTheTextureArrives()
     {
         ThumbnailBar::setPlaceholderTexture(77);
         Thumbnail thumbnail;
         QCOMPARE(thumbnail.texture(), 77u);
-        thumbnail.setTex(5);
+        FakeImageToken token(QStringLiteral("thumb.jpg"), 100);
+        thumbnail.setPicture(&token);
+        QCOMPARE(thumbnail.texture(), 77u);
+        token.tex = 5;
         QCOMPARE(thumbnail.texture(), 5u);
-        thumbnail.setTex(0);
+        token.tex = 0;
         QCOMPARE(thumbnail.texture(), 77u);
         ThumbnailBar::setPlaceholderTexture(0);
+    }
+
+    void shapeOnceKnown_data()
+    {
+        QTest::addColumn<float>("shape");
+        QTest::addColumn<float>("aspect");
+        QTest::newRow("not read yet") << 0.0f << 1.0f;
+        QTest::newRow("wide") << 1.5f << 1.5f;
+        QTest::newRow("negative") << -2.0f << 1.0f;
+        QTest::newRow("not a number") << std::nanf("") << 1.0f;
+        QTest::newRow("infinite") << HUGE_VALF << 1.0f;
+    }
+    void shapeOnceKnown()
+    {
+        QFETCH(float, shape);
+        QFETCH(float, aspect);
+        Thumbnail thumbnail;
+        QCOMPARE(thumbnail.aspect(), 1.0f);
+        FakeImageToken token(QStringLiteral("thumb.jpg"), 100);
+        token.shape = shape;
+        thumbnail.setPicture(&token);
+        QCOMPARE(thumbnail.aspect(), aspect);
     }
 
     // Plus and minus step the bar that has the input and no other; other keys

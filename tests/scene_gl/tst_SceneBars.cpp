@@ -133,14 +133,9 @@ private slots:
         }
         QCOMPARE(bottom.height(), int(heightShare * viewHeight));
         QCOMPARE(renderer->thumbnailBar(1)->strip().size(), renderer->collectionRenderer(1)->photoCount());
-        for (int photo = 0; photo < 4; ++photo) {
-            emit photos.thumbnailToken(photo)->GPUchanged(uint(100 + photo));
-            emit photos.thumbnailToken(photo)->aspectChanged(1.0f + float(photo));
-        }
-        for (int photo = 0; photo < 4; ++photo) {
-            QCOMPARE(bottom.thumbnail(photo)->texture(), uint(100 + photo));
-            QCOMPARE(bottom.thumbnail(photo)->aspect(), 1.0f + float(photo));
-        }
+        // Each thumbnail shows its own photograph's thumbnail picture.
+        for (int photo = 0; photo < 4; ++photo)
+            QCOMPARE(bottom.thumbnail(photo)->shownPicture(), photos.thumbnailToken(photo));
     }
 
     // The bar follows the renderer's current photograph, and a click chooses

@@ -27,6 +27,8 @@ public:
     virtual Token<float> *cacheRecord() = 0;
     // The image's file or URL, for messages.
     virtual QString source() const = 0;
+    // Width over height once the image was read, else 0. Any thread.
+    virtual float aspect() const { return 0; }
 
     // Written by the caches' workers when a load fails or succeeds.
     LoadFailure failure;

@@ -33,7 +33,10 @@ ImageCache::Outcome ImageGpu::loadLevel(BaseToken *token)
     glEnable(GL_TEXTURE_2D);
     token->loadGpu();
     glFinish();
-    return token->texture() != 0 ? Outcome::Loaded : Outcome::Failed;
+    const bool loaded = token->texture() != 0;
+    if (loaded)
+        emit texturesChanged();
+    return loaded ? Outcome::Loaded : Outcome::Failed;
 }
 
 qint64 ImageGpu::unload(BaseToken *token)
@@ -51,6 +54,7 @@ qint64 ImageGpu::unload(BaseToken *token)
         context.runCurrent(drop);
     else if (context.makeCurrent())
         drop();
+    emit texturesChanged();
     return token->byteSize();
 }
 

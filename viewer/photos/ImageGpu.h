@@ -11,6 +11,7 @@
 class QOpenGLWidget;
 
 class ImageGpu : public ImageCache {
+    Q_OBJECT
 public:
     using ImageCache::ImageCache;
 
@@ -23,6 +24,11 @@ public:
     // made current once for all its deletions, rather than once per texture,
     // then gives the thread back the context it had.
     void runWithContext(const std::function<void()> &work);
+
+signals:
+    // A texture arrived or left, on the worker thread: one signal for every
+    // photograph, rather than a connection to each of thousands of tokens.
+    void texturesChanged();
 
 protected:
     Outcome loadLevel(BaseToken *token) override;

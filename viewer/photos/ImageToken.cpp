@@ -24,7 +24,8 @@ bool ImageToken::loadRam()
 {
     if (!format || !format->loadRam(level))
         return false;
-    emit aspectChanged(float(double(format->width(level)) / format->height(level)));
+    m_aspect = float(double(format->width(level)) / format->height(level));
+    emit aspectChanged(m_aspect);
     emit RAMchanged(format->data());
     return true;
 }

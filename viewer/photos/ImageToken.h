@@ -29,6 +29,7 @@ public:
     qint64 byteSize() override;
     Token<float> *cacheRecord() override { return this; }
     QString source() const override { return path; }
+    float aspect() const override { return m_aspect.load(); }
 
     // Read by the drawing thread without a lock.
     bool isOnGpu() const { return onGpu.load(); }
@@ -38,6 +39,7 @@ signals:
 
 private:
     std::atomic<bool> onGpu{false};
+    std::atomic<float> m_aspect{0};
     std::unique_ptr<ImageFormat> format;
     int level;
     QString path;

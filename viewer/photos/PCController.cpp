@@ -41,6 +41,7 @@ void PCController::init(qint64 ramMegabytes, qint64 gpuMegabytes, QOpenGLWidget 
     gpu = std::make_unique<ImageGpu>(initialCapacity);
     gpu->setObjectName(QStringLiteral("gpu"));
     gpu->createContext(shareWidget);
+    connect(gpu.get(), &ImageGpu::texturesChanged, this, &PCController::texturesChanged);
     setRamCapacity(ramMegabytes);
     setGpuCapacity(gpuMegabytes);
     chain->addCache(ram.get());

@@ -48,12 +48,18 @@ public:
     // Read access for the tests.
     quint64 ramCapacity() const { return ram ? quint64(ram->capacity) : 0; }
     quint64 gpuCapacity() const { return gpu ? quint64(gpu->capacity) : 0; }
+    quint64 ramUsed() const { return ram ? quint64(ram->used) : 0; }
+    quint64 gpuUsed() const { return gpu ? quint64(gpu->used) : 0; }
     int forcedImageId() const { return forcedImage; }
     int forcedThumbnailId() const { return forcedThumbnail; }
     int photoCount() const { return int(thumbnailTokens.size()); }
 
     // The byte budget of a cache given a share of megabytes: half of it.
     static quint64 halfBudget(qint64 megabytes);
+
+signals:
+    // A photograph's texture arrived on the graphics card or left it.
+    void texturesChanged();
 
 public slots:
     // id -1: no forced full image.

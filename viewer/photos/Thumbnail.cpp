@@ -1,5 +1,7 @@
 #include "Thumbnail.h"
 
+#include "BaseToken.h"
+
 #include <cmath>
 
 unsigned int Thumbnail::placeholderTexture = 0;
@@ -12,10 +14,23 @@ constexpr float arrived = 1e-6f;
 
 }
 
+unsigned int Thumbnail::texture() const
+{
+    const unsigned int own = picture ? picture->texture() : 0;
+    return own != 0 ? own : placeholderTexture;
+}
+
+// A shape that is not a positive number counts as unknown.
+float Thumbnail::aspect() const
+{
+    const float a = picture ? picture->aspect() : 0;
+    return a > 0 && std::isfinite(a) ? a : 1.0f;
+}
+
 Thumbnail::Fit Thumbnail::fit(float s) const
 {
     const float b = fitFactor;
-    const float a = m_aspect;
+    const float a = aspect();
     if (s < a) // wider than the slot
         return {rect.w / 2, (1 - b + b * s / a) * rect.h / 2, (1 - b) * (s / a) / 2 + b / 2, 0.5f};
     return {(1 - b + b * a / s) * rect.w / 2, rect.h / 2, 0.5f, b / 2 + (1 - b) * (a / s) / 2};
@@ -40,10 +55,4 @@ bool Thumbnail::animate(float t)
 bool Thumbnail::contains(float x, float y) const
 {
     return std::fabs(x - rect.x) <= rect.w / 2 && std::fabs(y - rect.y) <= rect.h / 2;
-}
-
-void Thumbnail::setAspect(float val)
-{
-    if (val > 0 && std::isfinite(val))
-        m_aspect = val;
 }

@@ -1,13 +1,14 @@
 #pragma once
-// One photograph's thumbnail on a thumbnail bar: its texture and shape as the
-// photo caches report them, its place in the bar's layout and where it is
-// drawn now and going to. Created and owned by the bar; GUI thread.
+// One photograph's thumbnail on a thumbnail bar: its texture and shape, read
+// from its picture's token as the photo caches load it, its place in the
+// bar's layout and where it is drawn now and going to. Created and owned by
+// the bar; GUI thread. A plain value, without signals or connections: a bar
+// may hold tens of thousands.
 #include "ThumbnailRect.h"
 
-#include <QObject>
+class BaseToken;
 
-class Thumbnail : public QObject {
-    Q_OBJECT
+class Thumbnail {
 public:
     // Half sizes of the drawn picture and the half extents of the texture shown.
     struct Fit {
@@ -23,9 +24,13 @@ public:
     static unsigned int placeholderTexture;
     static float fitFactor;
 
-    // The texture to draw: the photograph's, or the placeholder while it has none.
-    unsigned int texture() const { return tex != 0 ? tex : placeholderTexture; }
-    float aspect() const { return m_aspect; }
+    // The token of the picture shown; not owned, it outlives the bar.
+    void setPicture(BaseToken *token) { picture = token; }
+    BaseToken *shownPicture() const { return picture; }
+    // The texture to draw: the picture's, or the placeholder while it has none.
+    unsigned int texture() const;
+    // Width over height of the picture, 1 until it is known.
+    float aspect() const;
 
     Fit fit(float slotAspect) const;
     // One step of fraction t towards the target; false, and snapped onto it,
@@ -44,13 +49,6 @@ public:
     ThumbnailRect rect;
     ThumbnailRect target;
 
-public slots:
-    // 0: the photograph left the graphics card.
-    void setTex(uint glTex) { tex = glTex; }
-    // A shape that is not a positive number is ignored.
-    void setAspect(float val);
-
 private:
-    unsigned int tex = 0;
-    float m_aspect = 1.0f;
+    BaseToken *picture = nullptr;
 };

@@ -377,6 +377,8 @@ void scene_renderer::createCacheController()
 {
     m_cacheController = std::make_unique<PCController>();
     m_cacheController->init(GlobalOptions::ramUsageMB, GlobalOptions::gpuUsageMB, glWidget);
+    // A texture that arrives while the view rests is shown at once.
+    connect(m_cacheController.get(), &PCController::texturesChanged, this, &scene_renderer::redraw);
 }
 
 void scene_renderer::createBarsAndRenderers(const lumifoldIndexRead &index)
@@ -468,14 +470,8 @@ void scene_renderer::addPhotos(int bar, const ImageCollection &collection)
                           {collection.time(at), collection.longitude(at), collection.latitude(at), collection.altitude(at)});
         const int photo = renderer.photoCount() - 1;
         ImageToken *thumbnail = renderer.thumbnailToken(photo);
-        ImageToken *image = renderer.imageToken(photo);
-        Thumbnail *onBar = thumbnails->thumbnail(photo);
-        connect(thumbnail, &ImageToken::aspectChanged, onBar, &Thumbnail::setAspect);
-        connect(thumbnail, &BaseToken::GPUchanged, onBar, &Thumbnail::setTex);
-        // A texture that arrives while the view rests is shown at once.
-        connect(thumbnail, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
-        connect(image, &BaseToken::GPUchanged, this, &scene_renderer::redraw);
-        m_cacheController->addPhoto(thumbnail, image);
+        thumbnails->thumbnail(photo)->setPicture(thumbnail);
+        m_cacheController->addPhoto(thumbnail, renderer.imageToken(photo));
     }
 }
 
