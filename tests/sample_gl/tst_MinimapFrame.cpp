@@ -5,6 +5,8 @@
 // command, as a host would.
 #include "TestRegistry.h"
 
+#include "ViewerWindow.h"
+
 #include "RestingFrame.h"
 
 #include <SampleGenerator.h>
@@ -114,14 +116,8 @@ void tst_MinimapFrame::initTestCase()
     QString error;
     QVERIFY2(generator.run(m_dir.path(), error), qPrintable(error));
 
-    QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
-    GlobalOptions::ramUsageMB = 1024;
-    GlobalOptions::gpuUsageMB = 256;
-    static char program[] = "viewer";
-    static char *arguments[] = {program, nullptr};
-    m_window = std::make_unique<MainWindow>(1, arguments);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = shownViewerWindow();
+    QVERIFY(m_window);
     m_window->read_message(QStringLiteral("LOAD ") + m_dir.filePath(QStringLiteral("sample.qdx")));
     m_frame = restingFrame(m_window->view());
     QVERIFY2(!m_frame.isNull(), "the view did not come to rest");

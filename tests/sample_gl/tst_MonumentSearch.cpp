@@ -5,6 +5,8 @@
 // sides see other faces. Ctrl+click and the host command find the same ones.
 #include "TestRegistry.h"
 
+#include "ViewerWindow.h"
+
 #include "RestingFrame.h"
 
 #include <SampleGenerator.h>
@@ -59,14 +61,8 @@ void tst_MonumentSearch::initTestCase()
     m_generator = std::make_unique<SampleGenerator>(SampleOptions{testSeed, true});
     QString error;
     QVERIFY2(m_generator->run(m_dir.path(), error), qPrintable(error));
-    QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
-    GlobalOptions::ramUsageMB = 1024;
-    GlobalOptions::gpuUsageMB = 256;
-    static char program[] = "viewer";
-    static char *arguments[] = {program, nullptr};
-    m_window = std::make_unique<MainWindow>(1, arguments);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = shownViewerWindow();
+    QVERIFY(m_window);
 }
 
 QPoint tst_MonumentSearch::pointInStartView(QSize size) const

@@ -12,6 +12,9 @@
 // The navigation pad covers a corner of the view; the minimap is hidden.
 #include "TestRegistry.h"
 
+#include "ViewerWindow.h"
+
+#include "KeepsWorking.h"
 #include "RestingFrame.h"
 
 #include <PhotoMark.h>
@@ -49,7 +52,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -77,8 +79,6 @@ constexpr double restedShare = 0.999;
 // Thumbnails against their files, inside their drawn rectangles: the texture
 // is a reduced decode, filtered down further on the way.
 constexpr double requiredThumbnailShare = 0.9;
-// Processor time a resting viewer may spend in a second, all its threads together.
-constexpr double restingCpuSeconds = 0.05;
 
 // Share of the pixels of two pictures of one size that have the same colour,
 // leaving out those inside `skipped`.
@@ -147,20 +147,6 @@ bool quietsDown()
     return false;
 }
 
-// Counts the paints a widget receives while it lives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Sums of each channel over the pixels where two frames differ, leaving out the rows in `skipped`.
 struct ChangedPixels {
     qint64 count = 0, compared = 0;
@@ -200,27 +186,6 @@ int yellowPixels(const QImage &frame, int top, int bottom)
         for (int x = 0; x < frame.width(); ++x)
             count += isYellow(frame.pixel(x, y));
     return count;
-}
-
-// Whether the view, settled, draws nothing more for a second and uses no
-// processor meanwhile; empty when so, else what it did. The frame that the
-// last busy one asked for may still come first.
-QString keepsWorking(QWidget *view)
-{
-    PaintCounter paints(view);
-    const QDeadlineTimer deadline(10000);
-    int seen = -1;
-    while (seen != paints.count && !deadline.hasExpired()) {
-        seen = paints.count;
-        QTest::qWait(200);
-    }
-    paints.count = 0;
-    const std::clock_t start = std::clock();
-    QTest::qWait(1000);
-    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
-    if (paints.count != 0 || cpu > restingCpuSeconds)
-        return QStringLiteral("%1 frames and %2 s of processor time in a second of rest").arg(paints.count).arg(cpu);
-    return {};
 }
 
 // Where the thumbnail of a bar's photograph is drawn in a view of `size`, as
@@ -339,15 +304,8 @@ void tst_ViewerFrame::initTestCase()
     QString error;
     QVERIFY2(m_generator->run(m_dir.path(), error), qPrintable(error));
 
-    // As the viewer's main sets it, and the budgets as the settings give them.
-    QSurfaceFormat::setDefaultFormat(sceneSurfaceFormat());
-    GlobalOptions::ramUsageMB = 1024;
-    GlobalOptions::gpuUsageMB = 256;
-    static char program[] = "viewer";
-    static char *arguments[] = {program, nullptr};
-    m_window = std::make_unique<MainWindow>(1, arguments);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = shownViewerWindow();
+    QVERIFY(m_window);
 }
 
 GLWidget *tst_ViewerFrame::loadWithoutMinimap(const QString &index)
