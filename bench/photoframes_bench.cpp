@@ -19,6 +19,7 @@
 // memory before opening, after opening and after streaming.
 // Run under a display (Xvfb).
 #include "BenchSceneView.h"
+#include "ResidentMemory.h"
 
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/ImageToken.h>
@@ -42,7 +43,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <malloc.h>
 
 namespace {
 
@@ -60,25 +60,6 @@ constexpr qint64 streamingLimitMs = 120000;
 constexpr qint64 idleCheckMs = 50;
 constexpr int idleFrames = 100;
 constexpr double targetRatio = 1.5;
-
-// Resident memory of the process in bytes; freed heap is given back first so
-// that earlier temporary buffers do not count.
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-double megabytes(qint64 bytes)
-{
-    return double(bytes) / (1024 * 1024);
-}
 
 QByteArray camera(const char *element, float x, float y, float z)
 {
