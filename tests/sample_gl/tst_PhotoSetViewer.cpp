@@ -129,15 +129,26 @@ void tst_PhotoSetViewer::loadKeepsLittleMemoryPerPhotograph()
     QVERIFY2(perPhoto <= heapPerPhoto, qPrintable(QStringLiteral("%1 bytes per photograph").arg(perPhoto)));
 }
 
+// Budgets smaller than the pictures, so that the caches fill, choose and come
+// to rest soon also under the sanitizers.
 void tst_PhotoSetViewer::thumbnailsShowAndTheViewerRests()
 {
+    const int ram = GlobalOptions::ramUsageMB, gpu = GlobalOptions::gpuUsageMB;
+    GlobalOptions::ramUsageMB = 48;
+    GlobalOptions::gpuUsageMB = 24;
+    const auto guard = qScopeGuard([ram, gpu] {
+        GlobalOptions::ramUsageMB = ram;
+        GlobalOptions::gpuUsageMB = gpu;
+    });
     QVERIFY(load(m_more));
     const scene_renderer &scene = scene_renderer::instance();
-    QVERIFY(!scene.cacheController()->isPaused());
+    PCController *caches = scene.cacheController();
+    QVERIFY(!caches->isPaused());
     const auto shown = [&scene] {
         return scene.thumbnailBar(0)->showsAllDrawnPictures() && scene.thumbnailBar(1)->showsAllDrawnPictures();
     };
     QVERIFY2(QTest::qWaitFor(shown, 60000), "a thumbnail drawn in a bar still shows the placeholder");
+    QVERIFY2(QTest::qWaitFor([caches] { return caches->isIdle(); }, 120000), "the photo caches kept loading");
     const QString working = keepsWorking(m_window->view());
     QVERIFY2(working.isEmpty(), qPrintable(working));
 }

@@ -54,7 +54,6 @@ qint64 ImageGpu::unload(BaseToken *token)
         context.runCurrent(drop);
     else if (context.makeCurrent())
         drop();
-    emit texturesChanged();
     return token->byteSize();
 }
 

@@ -26,8 +26,10 @@ public:
     void runWithContext(const std::function<void()> &work);
 
 signals:
-    // A texture arrived or left, on the worker thread: one signal for every
+    // A texture arrived, on the worker thread: one signal for every
     // photograph, rather than a connection to each of thousands of tokens.
+    // One that leaves asks for nothing: the view draws the placeholder at its
+    // next frame, and a flush may run while the view is being destroyed.
     void texturesChanged();
 
 protected:

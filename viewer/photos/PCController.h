@@ -58,7 +58,7 @@ public:
     static quint64 halfBudget(qint64 megabytes);
 
 signals:
-    // A photograph's texture arrived on the graphics card or left it.
+    // A photograph's texture arrived on the graphics card.
     void texturesChanged();
 
 public slots:
