@@ -13,10 +13,12 @@
 // A frame's time runs from the window's update request to the view's swap:
 // painting, composing and the driver's work of that frame.
 // Run under a display (Xvfb).
+#include "FrameTimes.h"
 #include "ResidentMemory.h"
 
 #include <PhotoSetGenerator.h>
 
+#include <dataset/MFileSource.h>
 #include <dataset/lumifoldIndexRead.h>
 #include <photos/ImageCollectionRenderer.h>
 #include <photos/PCController.h>
@@ -143,15 +145,6 @@ std::vector<double> framesOf(FrameClock &clock, QWidget *view, PCController *cac
     return clock.take();
 }
 
-double quantile(std::vector<double> times, double q)
-{
-    if (times.empty())
-        return 0;
-    std::sort(times.begin(), times.end());
-    const auto rank = std::size_t(std::ceil(q * double(times.size())));
-    return times[std::clamp<std::size_t>(rank, 1, times.size()) - 1];
-}
-
 void printFrames(const char *name, const std::vector<double> &times)
 {
     std::printf("%s_frames %zu\n%s_p50_ms %.2f\n%s_p95_ms %.2f\n%s_max_ms %.2f\n", name, times.size(), name,
@@ -175,16 +168,12 @@ int runOne(int count, bool loadOnly)
     const QString index = folder.filePath(QStringLiteral("sample.qdx"));
 
     {
-        QFile file(index);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray bytes = file.readAll();
+        MFileSource file(index);
+        int size = 0;
+        char *bytes = file.loadAll(size);
         lumifoldIndexRead reader;
         timer.start();
-        // The reader takes the bytes as the data sources hand them over.
-        char *owned = new char[std::size_t(bytes.size())];
-        std::copy(bytes.begin(), bytes.end(), owned);
-        if (!reader.readIndex(owned, int(bytes.size()), index))
+        if (!reader.readIndex(bytes, size, index))
             return 1;
         std::printf("index_read_ms %.1f\n", double(timer.nsecsElapsed()) / 1e6);
     }

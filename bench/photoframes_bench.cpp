@@ -19,6 +19,7 @@
 // memory before opening, after opening and after streaming.
 // Run under a display (Xvfb).
 #include "BenchSceneView.h"
+#include "FrameTimes.h"
 #include "ResidentMemory.h"
 
 #include <photos/ImageCollectionRenderer.h>
@@ -141,15 +142,6 @@ bool writeDataset(const QTemporaryDir &folder)
             return false;
     }
     return true;
-}
-
-// Milliseconds at quantile q (nearest rank) of sorted times.
-double quantile(const std::vector<double> &sorted, double q)
-{
-    if (sorted.empty())
-        return 0;
-    const auto rank = std::size_t(std::ceil(q * double(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
 // One turn of the GUI thread: the events that came in (the caches' texture

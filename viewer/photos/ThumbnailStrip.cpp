@@ -246,8 +246,6 @@ void ThumbnailStrip::listWorthDrawing(std::vector<int> &positions) const
     if (n == 0)
         return;
     frontBoxes.resize(std::size_t(n));
-    std::vector<bool> &drawn = drawnScratch;
-    drawn.assign(std::size_t(n), false);
     const auto visit = [&](int p) {
         PixelBox box;
         const bool shows = onView(p, box);
@@ -260,14 +258,13 @@ void ThumbnailStrip::listWorthDrawing(std::vector<int> &positions) const
                 furthest = std::max(furthest, std::labs(box[k] - front[k]));
             stepsOut = furthest >= fanStepPixels;
         }
-        drawn[std::size_t(p)] = shows && stepsOut;
+        if (shows && stepsOut)
+            positions.push_back(p);
         frontBoxes[std::size_t(p)] = stepsOut ? box : frontBoxes[std::size_t(cover)];
     };
     for (int p = m_current; p >= 0; --p)
         visit(p);
     for (int p = m_current + 1; p < n; ++p)
         visit(p);
-    for (int p = 0; p < n; ++p)
-        if (drawn[std::size_t(p)])
-            positions.push_back(p);
+    std::sort(positions.begin(), positions.end());
 }

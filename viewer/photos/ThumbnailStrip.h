@@ -89,7 +89,6 @@ private:
     std::vector<int> order;
     // Per position, during listWorthDrawing: the pixels of the nearest member drawn in front.
     mutable std::vector<PixelBox> frontBoxes;
-    mutable std::vector<bool> drawnScratch;
     std::vector<int> positions;
     std::vector<Group> groups;
     int m_current = 0;
