@@ -20,9 +20,9 @@
 
 #include <dataset/MFileSource.h>
 #include <dataset/lumifoldIndexRead.h>
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/PCController.h>
-#include <photos/ThumbnailBar.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/cache/PCController.h>
+#include <photos/bars/ThumbnailBar.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>

@@ -6,7 +6,7 @@
 // targets (1 s, 15 ms and 50 ms). Run under a display (Xvfb).
 #include "BenchSceneView.h"
 
-#include <photos/ImageCollectionRenderer.h>
+#include <photos/collection/ImageCollectionRenderer.h>
 #include <scene/PhotoNeighbours.h>
 #include <scene/PhotoPointSearch.h>
 #include <scene/scene_renderer.h>

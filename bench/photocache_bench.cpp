@@ -9,8 +9,8 @@
 //     bookkeeping (token lists, base priorities, the chain's queue), against
 //     the 2 KB that a photo may take in all (camera and texts included).
 // The workers are paused, so that nothing loads meanwhile.
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -22,9 +22,9 @@
 #include "FrameTimes.h"
 #include "ResidentMemory.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 #include <scene/FramePacer.h>
 #include <scene/scene_renderer.h>
 #include <shell/GlobalOptions.h>

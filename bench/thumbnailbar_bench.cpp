@@ -13,8 +13,8 @@
 // Medians of many runs. Sems grow by one per photograph. Run under a display (Xvfb).
 #include <GL/glew.h>
 
-#include <photos/PlaceholderTexture.h>
-#include <photos/ThumbnailBar.h>
+#include <photos/bars/PlaceholderTexture.h>
+#include <photos/bars/ThumbnailBar.h>
 #include <scene/SceneSurfaceFormat.h>
 
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 // (b) The thumbnail token (level 4) of the same photo: its budget in bytes
 //     (with the mipmaps the upload generates) and its decode time against (a).
 // (c) For reference, Qt's own decoding of the same bytes (QImage::loadFromData).
-#include <photos/JPG.h>
+#include <photos/images/JPG.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // A DDS file as the photo tokens open it: written to a temporary file, its
 // header read by DXT1 and every level loaded. A level loads only when the file
 // holds it whole, and its buffer is as large as the level.
-#include <photos/DXT1.h>
+#include <photos/images/DXT1.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The JPEG decoding of the photo tokens takes any bytes: a picture within the
 // pixel limit or none, never a crash, a longjmp past live objects or a read
 // out of bounds; a thumbnail is at most 256 pixels on its long side.
-#include <photos/JpegDecode.h>
+#include <photos/images/JpegDecode.h>
 
 #include <algorithm>
 #include <cstdint>

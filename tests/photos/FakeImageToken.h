@@ -2,7 +2,7 @@
 // An image token without a file: its RAM load only counts and succeeds unless
 // told to fail, and its texture and shape are what the test sets. For driving
 // the photo cache controller and the thumbnails.
-#include <photos/BaseToken.h>
+#include <photos/images/BaseToken.h>
 
 #include <common/Token.h>
 

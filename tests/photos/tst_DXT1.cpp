@@ -2,8 +2,8 @@
 
 #include "PhotoFiles.h"
 
-#include <photos/DXT1.h>
-#include <photos/ImageToken.h>
+#include <photos/images/DXT1.h>
+#include <photos/images/ImageToken.h>
 
 #include <QDir>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "FakeImageToken.h"
 #include "PhotoCacheTesting.h"
 
-#include <photos/ImageRam.h>
+#include <photos/cache/ImageRam.h>
 
 #include <common/CacheChain.h>
 

@@ -2,8 +2,8 @@
 
 #include "PhotoFiles.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
 
 #include <QPointer>
 #include <QSignalSpy>

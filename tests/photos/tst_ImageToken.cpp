@@ -5,8 +5,8 @@
 #include <HttpFixture.h>
 #include <StderrCapture.h>
 
-#include <photos/ImageToken.h>
-#include <photos/JPG.h>
+#include <photos/images/ImageToken.h>
+#include <photos/images/JPG.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "PhotoFiles.h"
 
-#include <photos/JpegDecode.h>
+#include <photos/images/JpegDecode.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 // order finds, ties to the lowest index, among many points with repeats.
 #include "TestRegistry.h"
 
-#include <photos/NearestViewpoints.h>
+#include <photos/collection/NearestViewpoints.h>
 
 #include <QRandomGenerator>
 #include <QTest>

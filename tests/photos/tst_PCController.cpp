@@ -9,8 +9,8 @@
 #include <ScriptedHttpServer.h>
 #include <StderrCapture.h>
 
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 
 #include <QElapsedTimer>
 #include <QMap>

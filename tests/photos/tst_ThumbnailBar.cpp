@@ -5,8 +5,8 @@
 #include "FakeImageToken.h"
 #include "TestRegistry.h"
 
-#include <photos/ThumbnailBar.h>
-#include <photos/ThumbnailBars.h>
+#include <photos/bars/ThumbnailBar.h>
+#include <photos/bars/ThumbnailBars.h>
 
 #include <QSignalSpy>
 #include <QTest>

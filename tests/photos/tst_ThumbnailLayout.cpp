@@ -2,7 +2,7 @@
 // from them, the slots of the levels and which points lie on the strip.
 #include "TestRegistry.h"
 
-#include <photos/ThumbnailLayout.h>
+#include <photos/bars/ThumbnailLayout.h>
 
 #include <QTest>
 

@@ -14,7 +14,7 @@
 #include <dataset/MDataSource.h>
 #include <dataset/PhotoMetadata.h>
 #include <dataset/lumifoldIndexRead.h>
-#include <photos/minimap.h>
+#include <photos/overlays/minimap.h>
 
 #include <QBuffer>
 #include <QPointF>

@@ -3,7 +3,7 @@
 // state that a move outside or a release ends.
 #include "TestRegistry.h"
 
-#include <photos/slider.h>
+#include <photos/overlays/slider.h>
 
 #include <QSignalSpy>
 #include <QTest>

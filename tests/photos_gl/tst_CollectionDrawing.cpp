@@ -5,9 +5,9 @@
 
 #include "PhotoFiles.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/maxTextureSize.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/gl/maxTextureSize.h>
 
 #include <QTemporaryDir>
 #include <QTest>

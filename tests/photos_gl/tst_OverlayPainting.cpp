@@ -7,7 +7,7 @@
 
 #include "TestRegistry.h"
 
-#include <photos/slider.h>
+#include <photos/overlays/slider.h>
 
 #include <QImage>
 #include <QTest>

@@ -5,8 +5,8 @@
 
 #include "PhotoFiles.h"
 
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 
 #include <QOpenGLWidget>
 #include <QTemporaryDir>

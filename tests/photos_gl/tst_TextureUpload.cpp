@@ -6,10 +6,10 @@
 #include "OffscreenFrame.h"
 #include "PhotoFiles.h"
 
-#include <photos/BoxFilter.h>
-#include <photos/ImageToken.h>
-#include <photos/JPG.h>
-#include <photos/maxTextureSize.h>
+#include <photos/images/BoxFilter.h>
+#include <photos/images/ImageToken.h>
+#include <photos/images/JPG.h>
+#include <photos/gl/maxTextureSize.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

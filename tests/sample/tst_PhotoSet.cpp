@@ -9,7 +9,7 @@
 #include <SampleGenerator.h>
 
 #include <dataset/lumifoldIndexRead.h>
-#include <photos/DdsChain.h>
+#include <photos/images/DdsChain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

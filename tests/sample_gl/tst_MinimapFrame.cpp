@@ -11,8 +11,8 @@
 
 #include <SampleGenerator.h>
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/minimap.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/overlays/minimap.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>

@@ -13,7 +13,7 @@
 #include <SoftwareRenderer.h>
 #include <ViewerCamera.h>
 
-#include <photos/ImageCollectionRenderer.h>
+#include <photos/collection/ImageCollectionRenderer.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>

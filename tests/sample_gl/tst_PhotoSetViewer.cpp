@@ -13,9 +13,9 @@
 
 #include <PhotoSetGenerator.h>
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/PCController.h>
-#include <photos/ThumbnailBar.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/cache/PCController.h>
+#include <photos/bars/ThumbnailBar.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>

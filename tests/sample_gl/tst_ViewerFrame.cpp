@@ -25,11 +25,11 @@
 
 #include <dataset/PhotoMetadata.h>
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/ThumbnailBar.h>
-#include <photos/minimap.h>
-#include <photos/slider.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/bars/ThumbnailBar.h>
+#include <photos/overlays/minimap.h>
+#include <photos/overlays/slider.h>
 #include <scene/GLWidget.h>
 #include <scene/SceneSurfaceFormat.h>
 #include <scene/scene_renderer.h>

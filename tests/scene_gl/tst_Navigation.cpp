@@ -7,8 +7,8 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/PCController.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/cache/PCController.h>
 #include <scene/touch_camera_controller.h>
 
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/minimap.h>
-#include <photos/slider.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/overlays/minimap.h>
+#include <photos/overlays/slider.h>
 #include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 

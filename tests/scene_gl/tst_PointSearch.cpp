@@ -8,7 +8,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 
-#include <photos/ImageCollectionRenderer.h>
+#include <photos/collection/ImageCollectionRenderer.h>
 #include <scene/touch_camera_controller.h>
 
 #include <QSignalSpy>

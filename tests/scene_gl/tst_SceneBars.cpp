@@ -7,9 +7,9 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/ThumbnailBar.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/bars/ThumbnailBar.h>
 #include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 #include <shell/GlobalOptions.h>

@@ -7,9 +7,9 @@
 
 #include <dataset/TimeFilter.h>
 #include <models/Model3D.h>
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 #include <scene/scene_renderer.h>
 #include <scene/touch_camera_controller.h>
 

@@ -9,9 +9,9 @@
 #include <HttpFixture.h>
 
 #include <models/Model3D.h>
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/PCController.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/cache/PCController.h>
 #include <scene/GLWidget.h>
 #include <scene/scene_renderer.h>
 #include <shell/GlobalOptions.h>

@@ -1,6 +1,6 @@
 #include "CellTree.h"
 
-#include "wrap/io_trimesh/Box3f.h"
+#include "korm/Box3.h"
 
 #include <algorithm>
 #include <numeric>

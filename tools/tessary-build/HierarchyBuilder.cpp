@@ -5,7 +5,7 @@
 #include "PatchCutter.h"
 #include "VertexClustering.h"
 
-#include "wrap/io_trimesh/Box3f.h"
+#include "korm/Box3.h"
 
 #include <algorithm>
 #include <cmath>

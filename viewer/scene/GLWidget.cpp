@@ -5,7 +5,7 @@
 #include "scene_renderer.h"
 #include "touch_camera_controller.h"
 
-#include <photos/PictureTexture.h>
+#include <photos/gl/PictureTexture.h>
 #include <shell/GlobalOptions.h>
 
 #include <QDebug>

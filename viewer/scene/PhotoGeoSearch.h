@@ -1,7 +1,7 @@
 #pragma once
 // Finding the photograph taken nearest to a geographic position given as
 // "longitude latitude" in decimal degrees (the host's GO_TO_GEO_POSITION).
-#include <photos/PhotoInfo.h>
+#include <photos/collection/PhotoInfo.h>
 
 #include <QString>
 #include <QVector>

@@ -14,16 +14,16 @@
 #include <dataset/lumifoldIndexRead.h>
 #include <models/PolyModel3D.h>
 #include <models/TessaryModel3D.h>
-#include <photos/ImageCollectionRenderer.h>
-#include <photos/ImageToken.h>
-#include <photos/OutlineList.h>
-#include <photos/PCController.h>
-#include <photos/PlaceholderTexture.h>
-#include <photos/ThumbnailBarLists.h>
-#include <photos/minimap.h>
-#include <photos/slider.h>
+#include <photos/collection/ImageCollectionRenderer.h>
+#include <photos/images/ImageToken.h>
+#include <photos/collection/OutlineList.h>
+#include <photos/cache/PCController.h>
+#include <photos/bars/PlaceholderTexture.h>
+#include <photos/bars/ThumbnailBarLists.h>
+#include <photos/overlays/minimap.h>
+#include <photos/overlays/slider.h>
 #include <shell/GlobalOptions.h>
-#include <wrap/io_trimesh/Box3f.h>
+#include <korm/Box3.h>
 
 #include <GL/glu.h>
 

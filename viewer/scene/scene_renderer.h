@@ -8,8 +8,8 @@
 #include "SurfaceProbe.h"
 
 #include <korm/Shot.h>
-#include <photos/ShotMetaType.h>
-#include <photos/ThumbnailBars.h>
+#include <photos/collection/ShotMetaType.h>
+#include <photos/bars/ThumbnailBars.h>
 
 #include <QObject>
 #include <QString>

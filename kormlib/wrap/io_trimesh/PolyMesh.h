@@ -1,7 +1,7 @@
 #pragma once
 // A triangle mesh or point cloud held whole in memory, as the importers build
 // it and the viewer draws it. Faces refer to vertices by index.
-#include "Box3f.h"
+#include <korm/Box3.h>
 #include "korm/Shot.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "minimap.h"
 
-#include "JpegDecode.h"
+#include <photos/images/JpegDecode.h>
 #include "MapGeometry.h"
 #include "OverlayPainter.h"
 

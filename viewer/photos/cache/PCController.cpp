@@ -1,6 +1,6 @@
 #include "PCController.h"
 
-#include "BaseToken.h"
+#include <photos/images/BaseToken.h>
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "PlaceholderTexture.h"
 
-#include "PictureTexture.h"
-#include "ShareGroupNames.h"
+#include <photos/gl/PictureTexture.h>
+#include <photos/gl/ShareGroupNames.h>
 
 #include <QFont>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // candidate at a wake-up after retryDelayMs: a failed read or upload is rarely
 // mended within seconds, and each try costs a whole file. Each photo's first
 // failure is reported on the debug stream.
-#include "BaseToken.h"
+#include <photos/images/BaseToken.h>
 
 #include <common/Cache.h>
 

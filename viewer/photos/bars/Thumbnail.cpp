@@ -1,6 +1,6 @@
 #include "Thumbnail.h"
 
-#include "BaseToken.h"
+#include <photos/images/BaseToken.h>
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "ImageCollectionRenderer.h"
 
-#include "ImageToken.h"
+#include <photos/images/ImageToken.h>
 #include "OutlineList.h"
 
 #include <algorithm>

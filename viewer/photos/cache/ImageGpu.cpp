@@ -3,7 +3,7 @@
 
 #include "ImageGpu.h"
 
-#include "maxTextureSize.h"
+#include <photos/gl/maxTextureSize.h>
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 // display widget's. Every upload and deletion ends with glFinish, so that the
 // display never sees the name of an unfinished texture.
 #include "ImageCache.h"
-#include "SharedGlContext.h"
+#include <photos/gl/SharedGlContext.h>
 
 #include <functional>
 

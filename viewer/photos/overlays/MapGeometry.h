@@ -4,7 +4,7 @@
 #include "OverlayDrawing.h"
 
 #include <korm/Point3.h>
-#include <wrap/io_trimesh/Box3f.h>
+#include <korm/Box3.h>
 
 #include <QPoint>
 #include <QRect>

@@ -4,7 +4,7 @@
 
 #include "BoxFilter.h"
 #include "JpegDecode.h"
-#include "maxTextureSize.h"
+#include <photos/gl/maxTextureSize.h>
 
 #include <HttpRequest.h>
 #include <dataset/MFileSource.h>

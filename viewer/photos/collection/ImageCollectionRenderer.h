@@ -11,7 +11,7 @@
 #include "ShotMetaType.h"
 
 #include <korm/Shot.h>
-#include <wrap/io_trimesh/Box3f.h>
+#include <korm/Box3.h>
 
 #include <QObject>
 #include <QPointer>

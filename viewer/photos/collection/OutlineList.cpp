@@ -1,6 +1,6 @@
 #include "OutlineList.h"
 
-#include "ShareGroupNames.h"
+#include <photos/gl/ShareGroupNames.h>
 
 // Only OpenGL 1.0 calls here: the toolkit's GL header serves, without GLEW.
 #include <QOpenGLContext>

@@ -1,7 +1,7 @@
 #pragma once
 // An axis-aligned box. The empty box has min (1, 1, 1) and max (-1, -1, -1);
 // the first point added makes both corners that point.
-#include "korm/Point3.h"
+#include "Point3.h"
 
 #include <algorithm>
 

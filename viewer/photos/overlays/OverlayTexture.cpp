@@ -2,8 +2,8 @@
 
 #include "OverlayTexture.h"
 
-#include "PictureTexture.h"
-#include "currentShareGroup.h"
+#include <photos/gl/PictureTexture.h>
+#include <photos/gl/currentShareGroup.h>
 
 void OverlayTexture::setPicture(const QImage &picture)
 {

@@ -14,7 +14,7 @@
 
 #include <korm/Matrix44.h>
 #include <korm/Shot.h>
-#include <wrap/io_trimesh/Box3f.h>
+#include <korm/Box3.h>
 
 #include <HttpRequest.h>
 
