@@ -120,7 +120,7 @@ bool runUntil(const std::function<bool()> &done, qint64 limitMs)
 bool thumbnailsShown(const scene_renderer &scene)
 {
     for (int b = 0; b < 2; ++b)
-        if (const ThumbnailBar *bar = scene.thumbnailBar(b); bar && !bar->showsAllDrawnPictures())
+        if (const ThumbnailBar *bar = scene.photos().bars().bar(b); bar && !bar->showsAllDrawnPictures())
             return false;
     return true;
 }
@@ -218,7 +218,7 @@ int runOne(int count, bool loadOnly)
     if (loadOnly)
         return 0;
 
-    PCController *caches = scene.cacheController();
+    PCController *caches = scene.photos().cacheController();
     runUntil([&] { return atRest(clock, caches); }, phaseLimitMs);
     printFrames("streaming", clock.take());
     const qint64 afterStreaming = residentBytes();
@@ -236,12 +236,12 @@ int runOne(int count, bool loadOnly)
     printFrames("settled", clock.take());
 
     printFrames("scrolling", framesOf(clock, view, caches, [&scene] {
-        if (ThumbnailBar *bar = scene.thumbnailBar(0))
+        if (ThumbnailBar *bar = scene.photos().bars().bar(0))
             bar->shiftCurrent(scrollPositions);
     }));
     // Across the dataset: the photograph half the collection away.
     printFrames("gliding", framesOf(clock, view, caches, [&scene] {
-        if (const ImageCollectionRenderer *photos = scene.activeRenderer())
+        if (const ImageCollectionRenderer *photos = scene.photos().activeRenderer())
             scene.go_to_id((photos->current() + photos->photoCount() / 2) % photos->photoCount());
     }));
 

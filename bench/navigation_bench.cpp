@@ -122,7 +122,7 @@ bool openGrid(scene_renderer &renderer, BenchSceneView &view, const QString &ind
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
     });
     renderer.open(index);
-    if (!renderer.activeRenderer() || renderer.activeRenderer()->photoCount() != photoCount) {
+    if (!renderer.photos().activeRenderer() || renderer.photos().activeRenderer()->photoCount() != photoCount) {
         std::fprintf(stderr, "the grid did not open\n");
         return false;
     }
@@ -162,7 +162,7 @@ int benchPick()
         timer.restart();
         renderer.mouseMove(&move);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        hits += renderer.activeRenderer()->highlighted() != -1 ? 1 : 0;
+        hits += renderer.photos().activeRenderer()->highlighted() != -1 ? 1 : 0;
     }
     printTimes("hover pick", times, pickTargetMs,
                QByteArray::number(hits) + " of " + QByteArray::number(qsizetype(times.size())) +
@@ -197,7 +197,7 @@ int benchSearch()
                QByteArray::number(double(found) / double(times.size()), 'f', 0) + " photographs found on average");
 
     // The geometry alone, at the middle of the wall under the grid.
-    const ImageCollectionRenderer &photos = *renderer.activeRenderer();
+    const ImageCollectionRenderer &photos = *renderer.photos().activeRenderer();
     const PhotoPointSearch search({25, 25, wallZ}, {0, 0, 1}, {25, 25, 10});
     std::vector<double> geometry;
     std::size_t matches = 0;

@@ -183,7 +183,7 @@ Streaming stream(BenchSceneView &view, scene_renderer &renderer, const ImageColl
 {
     Streaming result;
     result.frames.reserve(20000);
-    PCController &caches = *renderer.cacheController();
+    PCController &caches = *renderer.photos().cacheController();
     QElapsedTimer clock;
     clock.start();
     caches.setImagesPriorities_A(std::vector<float>(photoCount, 1.0f));
@@ -236,14 +236,14 @@ int main(int argc, char **argv)
     // Paused as soon as they exist, before the load hands them any photograph.
     const QMetaObject::Connection pause =
         QObject::connect(&renderer, &scene_renderer::set_progress_bar, &renderer, [&renderer] {
-        if (renderer.cacheController())
-            renderer.cacheController()->setPaused(true);
+        if (renderer.photos().cacheController())
+            renderer.photos().cacheController()->setPaused(true);
     });
     const qint64 beforeOpen = residentBytes();
     renderer.open(folder.filePath("set.qdx"));
     QObject::disconnect(pause);
-    const ImageCollectionRenderer *photos = renderer.activeRenderer();
-    if (!renderer.cacheController() || !photos || photos->photoCount() != photoCount) {
+    const ImageCollectionRenderer *photos = renderer.photos().activeRenderer();
+    if (!renderer.photos().cacheController() || !photos || photos->photoCount() != photoCount) {
         std::fprintf(stderr, "the dataset did not open with its %d photographs\n", photoCount);
         return 1;
     }

@@ -13,6 +13,15 @@ struct Box3 {
     Point3<T> max{-1, -1, -1};
 
     bool isEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    Point3<T> size() const { return max - min; }
+    T diagonal() const { return norm(size()); }
+    // The longest of the three sides; x when y is not longer, then z only when longer still.
+    T largestSide() const
+    {
+        const Point3<T> s = size();
+        const T xy = s.y < s.x ? s.x : s.y;
+        return s.z < xy ? xy : s.z;
+    }
 
     void add(const Point3<T> &p)
     {

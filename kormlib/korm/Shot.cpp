@@ -15,6 +15,13 @@ Matrix44<T> Shot<T>::cameraToWorld() const
 }
 
 template <class T>
+Point3<T> Shot<T>::toCameraFrame(const Point3<T> &p) const
+{
+    const Point3<T> d = p - viewpoint;
+    return Point3<T>(dot(axis(0), d), dot(axis(1), d), dot(axis(2), d));
+}
+
+template <class T>
 std::array<Point3<T>, 4> Shot<T>::imageRectangle(T d) const
 {
     const T w = d * T(ViewportPx.x) * PixelSizeMm.x / FocalMm;

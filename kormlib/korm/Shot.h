@@ -24,6 +24,12 @@ struct Shot {
 
     // T * rotation^T, T translating to the viewpoint: camera coordinates to world.
     Matrix44<T> cameraToWorld() const;
+    // World point p in the camera frame (x right, y up, looking along -z).
+    Point3<T> toCameraFrame(const Point3<T> &p) const;
+    // Row r of the rotation: the camera's x (0), y (1) or z (2) axis in world coordinates.
+    Point3<T> axis(int r) const { return Point3<T>(rotation(r, 0), rotation(r, 1), rotation(r, 2)); }
+    // The way the camera looks, in world coordinates: its -z axis.
+    Point3<T> viewDirection() const { return -axis(2); }
 
     // Corners, in the camera frame, of the image placed at distance d in front of
     // the camera: top-left, top-right, bottom-right, bottom-left. The principal

@@ -97,7 +97,7 @@ private slots:
 // test sees whether the reader wrote them.
 void tst_lumifoldIndexRead::init()
 {
-    GlobalOptions::sceneBackgroundKind = -1;
+    GlobalOptions::sceneBackgroundKind = BackgroundKind(-1);
     GlobalOptions::sceneBackgroundVertices = {{9, 9, 9, 9}};
     GlobalOptions::backgroundColor = {9, 9, 9, 9};
     GlobalOptions::startCamera = sentinelCamera();
@@ -146,7 +146,7 @@ void tst_lumifoldIndexRead::typicalIndex()
     QCOMPARE(values(index.backgroundColor), QList<float>({0.25f, 0.5f, 0.75f, 1}));
     QCOMPARE(values(GlobalOptions::backgroundColor), QList<float>({0.25f, 0.5f, 0.75f, 1}));
     QCOMPARE(index.backgroundKind, 2);
-    QCOMPARE(GlobalOptions::sceneBackgroundKind, 1);
+    QCOMPARE(GlobalOptions::sceneBackgroundKind, BackgroundKind::Sphere);
     const QList<float> bands{1, 0, 0, -1, 0, 0, 1, 0.5f};
     QCOMPARE(flattened(index.backgroundVertices), bands);
     QCOMPARE(flattened(GlobalOptions::sceneBackgroundVertices), bands);
@@ -203,7 +203,7 @@ void tst_lumifoldIndexRead::unparsable()
     QVERIFY(!r.ok);
     QCOMPARE(r.reports(), QStringList{report(QStringLiteral("Wrong file format"), QStringLiteral("Failed to parse index file!"))});
     QCOMPARE(r.reader.collectionCount(), 0);
-    QCOMPARE(GlobalOptions::sceneBackgroundKind, -1);
+    QCOMPARE(int(GlobalOptions::sceneBackgroundKind), -1);
 }
 
 void tst_lumifoldIndexRead::failingElement_data()
@@ -513,7 +513,7 @@ void tst_lumifoldIndexRead::background()
     QCOMPARE(values(r.reader.backgroundColor), color);
     QCOMPARE(values(GlobalOptions::backgroundColor), color);
     QCOMPARE(r.reader.backgroundKind, kind);
-    QCOMPARE(GlobalOptions::sceneBackgroundKind, globalKind);
+    QCOMPARE(int(GlobalOptions::sceneBackgroundKind), globalKind);
     QCOMPARE(flattened(r.reader.backgroundVertices), vertices);
     QCOMPARE(flattened(GlobalOptions::sceneBackgroundVertices), vertices);
 }

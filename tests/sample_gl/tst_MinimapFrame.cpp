@@ -126,8 +126,8 @@ void tst_MinimapFrame::initTestCase()
 void tst_MinimapFrame::mapWithADotPerPhotograph()
 {
     const scene_renderer &scene = scene_renderer::instance();
-    const minimap &map = *scene.minimapWidget();
-    const ImageCollectionRenderer *photos = scene.activeRenderer();
+    const minimap &map = *scene.overlays().minimapWidget();
+    const ImageCollectionRenderer *photos = scene.photos().activeRenderer();
     QVERIFY(photos);
     QVERIFY(map.isVisible());
     QVERIFY(map.showsMap());
@@ -184,11 +184,11 @@ void tst_MinimapFrame::dragOntoADotGoesThere()
 {
     GLWidget *view = m_window->view();
     scene_renderer &scene = scene_renderer::instance();
-    const minimap &map = *scene.minimapWidget();
-    const ImageCollectionRenderer *photos = scene.activeRenderer();
+    const minimap &map = *scene.overlays().minimapWidget();
+    const ImageCollectionRenderer *photos = scene.photos().activeRenderer();
     QVERIFY(photos);
     QTest::keyClick(view, Qt::Key_I);
-    QVERIFY(!scene.animatedMoves());
+    QVERIFY(!scene.navigator().animatedMoves());
 
     const int target = map.positions().back().photo;
     QVERIFY(target != photos->current());
@@ -203,10 +203,10 @@ void tst_MinimapFrame::dragOntoADotGoesThere()
     send(QEvent::MouseButtonRelease, dot, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(photos->active(), target);
     const korm::Point3f destination = photos->shot(target).viewpoint;
-    QTRY_VERIFY_WITH_TIMEOUT(scene.cameraController()->current().viewpoint == destination, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.navigator().cameraController()->current().viewpoint == destination, 20000);
 
     QTest::keyClick(view, Qt::Key_I);
-    QVERIFY(scene.animatedMoves());
+    QVERIFY(scene.navigator().animatedMoves());
 }
 
 void tst_MinimapFrame::cleanupTestCase()

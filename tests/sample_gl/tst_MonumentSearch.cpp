@@ -76,7 +76,7 @@ QPoint tst_MonumentSearch::pointInStartView(QSize size) const
 
 bool tst_MonumentSearch::restsOn(int id)
 {
-    return !restingFrame(m_window->view()).isNull() && scene_renderer::instance().activeRenderer()->current() == id;
+    return !restingFrame(m_window->view()).isNull() && scene_renderer::instance().photos().activeRenderer()->current() == id;
 }
 
 void tst_MonumentSearch::findsThePhotographsFacingTheMonument()
@@ -98,8 +98,8 @@ void tst_MonumentSearch::findsThePhotographsFacingTheMonument()
     QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, at);
     QCOMPARE(clicked.size(), 1);
     const std::vector<int> found = clicked.front().front().value<std::vector<int>>();
-    QCOMPARE(scene.foundPhotos(), found);
-    QCOMPARE(scene.foundCollection(), 0);
+    QCOMPARE(scene.filter().foundPhotos(), found);
+    QCOMPARE(scene.filter().foundCollection(), 0);
 
     // The start photograph is one; every one faces the monument (even) and
     // stands on the side of the face (east of it).
@@ -117,18 +117,18 @@ void tst_MonumentSearch::findsThePhotographsFacingTheMonument()
 
     // The found stay bright, the others dim, and the view goes to the best.
     QVERIFY(restsOn(found.front()));
-    const ImageCollectionRenderer &photos = *scene.activeRenderer();
+    const ImageCollectionRenderer &photos = *scene.photos().activeRenderer();
     QVERIFY(photos.filterEnabled());
     for (int i = 0; i < photos.photoCount(); ++i)
         QCOMPARE(photos.passesFilter(i), std::find(found.begin(), found.end(), i) != found.end());
     QTest::keyClick(view, Qt::Key_Escape);
-    QCOMPARE(scene.foundCollection(), -1);
+    QCOMPARE(scene.filter().foundCollection(), -1);
 
     // Back on the start photograph, the host asks about the same pixel.
     m_window->read_message(QStringLiteral("RELOAD_IMAGES 0"));
     QVERIFY(restsOn(0));
     m_window->read_message(QStringLiteral("FIND_PHOTOS %1 %2").arg(at.x()).arg(at.y()));
-    QCOMPARE(scene.foundPhotos(), found);
+    QCOMPARE(scene.filter().foundPhotos(), found);
 }
 
 void tst_MonumentSearch::cleanupTestCase()

@@ -104,8 +104,8 @@ void tst_PhotoSetViewer::loadKeepsLittleMemoryPerPhotograph()
 #endif
     scene_renderer &scene = scene_renderer::instance();
     const QMetaObject::Connection pause = connect(&scene, &scene_renderer::set_progress_bar, this, [&scene] {
-        if (scene.cacheController())
-            scene.cacheController()->setPaused(true);
+        if (scene.photos().cacheController())
+            scene.photos().cacheController()->setPaused(true);
     });
     m_window->hide();
     const auto guard = qScopeGuard([this, pause] {
@@ -124,7 +124,7 @@ void tst_PhotoSetViewer::loadKeepsLittleMemoryPerPhotograph()
     const qint64 fewer = heapOnceLoaded(m_fewer);
     const qint64 more = heapOnceLoaded(m_more);
     QVERIFY(fewer > 0 && more > 0);
-    QCOMPARE(scene.activeRenderer()->photoCount() + scene.thumbnailBar(1)->strip().size(), morePhotos);
+    QCOMPARE(scene.photos().activeRenderer()->photoCount() + scene.photos().bars().bar(1)->strip().size(), morePhotos);
     const double perPhoto = double(more - fewer) / (morePhotos - fewerPhotos);
     QVERIFY2(perPhoto <= heapPerPhoto, qPrintable(QStringLiteral("%1 bytes per photograph").arg(perPhoto)));
 }
@@ -142,10 +142,10 @@ void tst_PhotoSetViewer::thumbnailsShowAndTheViewerRests()
     });
     QVERIFY(load(m_more));
     const scene_renderer &scene = scene_renderer::instance();
-    PCController *caches = scene.cacheController();
+    PCController *caches = scene.photos().cacheController();
     QVERIFY(!caches->isPaused());
     const auto shown = [&scene] {
-        return scene.thumbnailBar(0)->showsAllDrawnPictures() && scene.thumbnailBar(1)->showsAllDrawnPictures();
+        return scene.photos().bars().bar(0)->showsAllDrawnPictures() && scene.photos().bars().bar(1)->showsAllDrawnPictures();
     };
     QVERIFY2(QTest::qWaitFor(shown, 60000), "a thumbnail drawn in a bar still shows the placeholder");
     QVERIFY2(QTest::qWaitFor([caches] { return caches->isIdle(); }, 120000), "the photo caches kept loading");

@@ -237,9 +237,9 @@ QRegion overlayCorners(QSize size)
 {
     constexpr int margin = 6;
     const scene_renderer &scene = scene_renderer::instance();
-    std::vector<ViewRect> shown{scene.navigationSlider()->rect()};
-    if (scene.minimapWidget()->isVisible())
-        shown.push_back(scene.minimapWidget()->rect());
+    std::vector<ViewRect> shown{scene.overlays().navigationSlider()->rect()};
+    if (scene.overlays().minimapWidget()->isVisible())
+        shown.push_back(scene.overlays().minimapWidget()->rect());
     QRegion corners;
     for (const ViewRect &r : shown)
         corners += QRect(r.x, size.height() - r.y - r.height, r.width, r.height)
@@ -315,7 +315,7 @@ GLWidget *tst_ViewerFrame::loadWithoutMinimap(const QString &index)
     if (!QTest::qWaitFor([view] { return view->isRendering(); }, 60000))
         return nullptr;
     QTest::keyClick(view, Qt::Key_M);
-    return scene_renderer::instance().minimapWidget()->isVisible() ? nullptr : view;
+    return scene_renderer::instance().overlays().minimapWidget()->isVisible() ? nullptr : view;
 }
 
 QImage tst_ViewerFrame::placePicture(QSize size) const
@@ -395,7 +395,7 @@ void tst_ViewerFrame::viewerDrawsTheStartCameraView()
     const QImage drawn = restingFrame(view);
     QVERIFY2(!drawn.isNull(), "the view did not come to rest");
     // At rest the current photograph is sharp: its full image is on the graphics card.
-    const ImageCollectionRenderer *photos = scene_renderer::instance().activeRenderer();
+    const ImageCollectionRenderer *photos = scene_renderer::instance().photos().activeRenderer();
     QVERIFY(photos);
     QCOMPARE(photos->current(), 0);
     QVERIFY(photos->imageToken(0)->isOnGpu());
@@ -439,14 +439,14 @@ void tst_ViewerFrame::detailComesBackOnceTheViewRests()
         QApplication::sendEvent(view, &event);
     };
     const scene_renderer &scene = scene_renderer::instance();
-    const korm::Matrix44f startTurn = scene.cameraController()->current().rotation;
+    const korm::Matrix44f startTurn = scene.navigator().cameraController()->current().rotation;
     bool turned = false;
     if (button != Qt::NoButton)
         send(QEvent::MouseButtonPress, start, button, button);
     for (int i = 0; i < mouseMoves; ++i) {
         const int step = i < mouseMoves / 2 ? i + 1 : mouseMoves - 1 - i;
         send(QEvent::MouseMove, start + QPointF(2 * step, 0), Qt::NoButton, button);
-        turned = turned || scene.cameraController()->current().rotation != startTurn;
+        turned = turned || scene.navigator().cameraController()->current().rotation != startTurn;
         QTest::qWait(movePaceMs);
     }
     QCOMPARE(turned, button != Qt::NoButton);
@@ -475,14 +475,14 @@ void tst_ViewerFrame::timeFilterFadesLaterDays()
     QVERIFY2(!restingFrame(view).isNull(), "the view did not come to rest after the load");
     scene_renderer &scene = scene_renderer::instance();
     // Straight to the photograph rather than gliding there.
-    const bool animated = scene.animatedMoves();
+    const bool animated = scene.navigator().animatedMoves();
     if (animated)
         QTest::keyClick(view, Qt::Key_I);
     const auto restoreMoves = qScopeGuard([&] {
-        if (scene.animatedMoves() != animated)
+        if (scene.navigator().animatedMoves() != animated)
             QTest::keyClick(view, Qt::Key_I);
     });
-    QVERIFY(!scene.animatedMoves());
+    QVERIFY(!scene.navigator().animatedMoves());
 
     std::vector<SamplePhoto> ground;
     for (const SamplePhoto &photo : m_generator->cameras().photos())
@@ -494,7 +494,7 @@ void tst_ViewerFrame::timeFilterFadesLaterDays()
     m_window->read_message(QStringLiteral("RELOAD_IMAGES %1").arg(later));
     const QImage unfiltered = restingFrame(view);
     QVERIFY2(!unfiltered.isNull(), "the view did not come to rest on the photograph");
-    const ImageCollectionRenderer *photos = scene.activeRenderer();
+    const ImageCollectionRenderer *photos = scene.photos().activeRenderer();
     QVERIFY(photos);
     QCOMPARE(photos->photoCount(), int(ground.size()));
     QCOMPARE(photos->current(), later);
@@ -571,8 +571,8 @@ void tst_ViewerFrame::thumbnailBarsShowTheirPhotographs()
     QVERIFY2(!drawn.isNull(), "the view did not come to rest after the load");
     const scene_renderer &scene = scene_renderer::instance();
     for (int b : {0, 1}) {
-        const ThumbnailBar *bar = scene.thumbnailBar(b);
-        const ImageCollectionRenderer *photos = scene.collectionRenderer(b);
+        const ThumbnailBar *bar = scene.photos().bars().bar(b);
+        const ImageCollectionRenderer *photos = scene.photos().renderer(b);
         QVERIFY(bar && photos);
         QCOMPARE(bar->height(), int(0.2f * view->height()));
         QCOMPARE(bar->current(), photos->current());
@@ -602,18 +602,18 @@ void tst_ViewerFrame::thumbnailBarsShowTheirPhotographs()
 
     // Jumps instead of animated moves, so that the camera reaches the photograph.
     QTest::keyClick(view, Qt::Key_I);
-    QVERIFY(!scene.animatedMoves());
-    const ThumbnailBar &bottom = *scene.thumbnailBar(0);
+    QVERIFY(!scene.navigator().animatedMoves());
+    const ThumbnailBar &bottom = *scene.photos().bars().bar(0);
     const int side = bottom.strip().photoAt(bottom.strip().current() + 2);
     QTest::mouseClick(view, Qt::LeftButton, {}, drawnRectangle(bottom, side, false, drawn.size()).center());
     drawn = restingFrame(view);
     QTest::keyClick(view, Qt::Key_I);
     QVERIFY2(!drawn.isNull(), "the view did not come to rest after the click");
     QCOMPARE(bottom.current(), side);
-    QCOMPARE(scene.collectionRenderer(0)->current(), side);
+    QCOMPARE(scene.photos().renderer(0)->current(), side);
     const QRect middle = drawnRectangle(bottom, side, false, drawn.size());
     QVERIFY(std::abs(middle.center().x() - drawn.width() / 2) <= 1);
-    const QString unlike = unlikeItsThumbnail(drawn, middle, scene.collectionRenderer(0)->thumbnailToken(side)->source(),
+    const QString unlike = unlikeItsThumbnail(drawn, middle, scene.photos().renderer(0)->thumbnailToken(side)->source(),
                                               QStringLiteral("torvex-bar-clicked"));
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
     GlobalOptions::barHeights = {0, 0};

@@ -94,7 +94,7 @@ private slots:
         controller.animateTo(destination, 10);
         QVERIFY(controller.animating());
         QVERIFY(controller.current() == before);
-        controller.move(2, 5, 5, 5);
+        controller.move(MoveMode::Translate, 0, 0, 0);
         QVERIFY(!controller.animating());
         QVERIFY(controller.current() == before);
 
@@ -150,7 +150,7 @@ private slots:
 
         const korm::Shotf camera = cameraWithRows(rows);
         touch_camera_controller controller(camera, step, false);
-        controller.move(0, a, b, c);
+        controller.move(MoveMode::Translate, a, b, c);
         const korm::Shotf moved = controller.current();
         const QVector3D got(moved.viewpoint.x, moved.viewpoint.y, moved.viewpoint.z);
         QVERIFY2(near(got, viewpoint), qPrintable(text(got) + QLatin1String(" expected ") + text(viewpoint)));
@@ -193,7 +193,7 @@ private slots:
 
         const korm::Shotf camera = cameraWithRows(rows);
         touch_camera_controller controller(camera, 0.01f, fixedUp);
-        controller.move(1, a, b, 123);
+        controller.move(MoveMode::Turn, a, b, 123);
         const korm::Shotf turned = controller.current();
         const Rows got = rowsOf(turned.rotation);
         for (int r = 0; r < 3; ++r) {
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QVector3D, forward);
 
         touch_camera_controller controller(cameraWithRows(identity), 0.01f, false);
-        controller.move(1, a, b, 0);
+        controller.move(MoveMode::Turn, a, b, 0);
         const QVector3D got = -rowsOf(controller.current().rotation)[2];
         QVERIFY2(near(got, forward), qPrintable(text(got) + QLatin1String(" expected ") + text(forward)));
     }
@@ -241,9 +241,9 @@ private slots:
         korm::Shotf camera = cameraWithRows(identity);
         camera.rotation = korm::Matrix44f::zero();
         touch_camera_controller controller(camera, 0.5f, false);
-        controller.move(0, 1, 2, 3);
-        controller.move(1, 10, 0, 0);
-        controller.move(1, 0, 10, 0);
+        controller.move(MoveMode::Translate, 1, 2, 3);
+        controller.move(MoveMode::Turn, 10, 0, 0);
+        controller.move(MoveMode::Turn, 0, 10, 0);
         QVERIFY(controller.current() == camera);
     }
 };

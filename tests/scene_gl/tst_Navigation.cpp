@@ -65,12 +65,12 @@ private slots:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         renderer->open(folder.filePath("set.qdx"));
-        QVERIFY(renderer->activeRenderer());
+        QVERIFY(renderer->photos().activeRenderer());
         key(*renderer, QEvent::KeyRelease, Qt::Key_I);
         key(*renderer, QEvent::KeyRelease, Qt::Key_M);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(0));
-        QCOMPARE(renderer->activeRenderer()->current(), 0);
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(0));
+        QCOMPARE(renderer->photos().activeRenderer()->current(), 0);
     }
 
     void cleanup()
@@ -97,9 +97,9 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(int, highlighted);
         mouse(*renderer, QEvent::MouseMove, photo1 + QPoint(0, 2), Qt::NoButton);
-        QCOMPARE(renderer->activeRenderer()->highlighted(), 1);
+        QCOMPARE(renderer->photos().activeRenderer()->highlighted(), 1);
         mouse(*renderer, QEvent::MouseMove, at, Qt::NoButton);
-        QCOMPARE(renderer->activeRenderer()->highlighted(), highlighted);
+        QCOMPARE(renderer->photos().activeRenderer()->highlighted(), highlighted);
         // The next frame paints over the picking colours.
         const QImage frame = view->frame();
         const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
@@ -111,18 +111,18 @@ private slots:
     {
         click(*renderer, photo1);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(1));
-        QCOMPARE(renderer->activeRenderer()->current(), 1);
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(1));
+        QCOMPARE(renderer->photos().activeRenderer()->current(), 1);
 
         mouse(*renderer, QEvent::MouseMove, photo2, Qt::NoButton);
         mouse(*renderer, QEvent::MouseButtonPress, photo2, Qt::LeftButton);
         mouse(*renderer, QEvent::MouseMove, photo2 + QPoint(20, 0), Qt::LeftButton);
         mouse(*renderer, QEvent::MouseButtonRelease, photo2 + QPoint(20, 0), Qt::NoButton);
         view->frame();
-        const korm::Shotf looked = renderer->cameraController()->current();
+        const korm::Shotf looked = renderer->navigator().cameraController()->current();
         QCOMPARE(looked.viewpoint, shot(1).viewpoint);
         QVERIFY(looked.rotation != shot(1).rotation);
-        QCOMPARE(renderer->viewState(), 0);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
     }
 
     // Three double-clicks on the current photograph: zoom 2, zoom 4, scene;
@@ -132,7 +132,7 @@ private slots:
     {
         mouse(*renderer, QEvent::MouseMove, photo0, Qt::NoButton);
         mouse(*renderer, QEvent::MouseButtonDblClick, photo0, Qt::LeftButton);
-        QCOMPARE(renderer->viewState(), 2);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::PhotoZoom2);
         const QImage zoomed = view->frame();
         const QColor middle = zoomed.pixelColor(zoomed.width() / 2, zoomed.height() / 2);
         QVERIFY2(middle.red() > 200 && middle.green() > 200 && middle.blue() > 200, qPrintable(middle.name()));
@@ -144,21 +144,21 @@ private slots:
             view->frame();
         };
         dragRight(20);
-        QCOMPARE(renderer->photoViewPanX(), 0.25f);
+        QCOMPARE(renderer->navigator().panX(), 0.25f);
         dragRight(20);
-        QCOMPARE(renderer->photoViewPanX(), 0.25f);
-        QCOMPARE(renderer->viewState(), 2);
+        QCOMPARE(renderer->navigator().panX(), 0.25f);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::PhotoZoom2);
 
         mouse(*renderer, QEvent::MouseButtonDblClick, photo0, Qt::LeftButton);
-        QCOMPARE(renderer->viewState(), 3);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::PhotoZoom4);
         dragRight(20);
-        QCOMPARE(renderer->photoViewPanX(), 0.5f);
+        QCOMPARE(renderer->navigator().panX(), 0.5f);
         mouse(*renderer, QEvent::MouseButtonDblClick, photo0, Qt::LeftButton);
-        QCOMPARE(renderer->viewState(), 0);
-        QCOMPARE(renderer->photoViewPanX(), 0.0f);
-        QCOMPARE(renderer->photoViewPanY(), 0.0f);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
+        QCOMPARE(renderer->navigator().panX(), 0.0f);
+        QCOMPARE(renderer->navigator().panY(), 0.0f);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(0));
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(0));
     }
 
     // A double-click on another photograph makes it current and goes there.
@@ -166,10 +166,10 @@ private slots:
     {
         mouse(*renderer, QEvent::MouseMove, photo2, Qt::NoButton);
         mouse(*renderer, QEvent::MouseButtonDblClick, photo2, Qt::LeftButton);
-        QCOMPARE(renderer->activeRenderer()->active(), 2);
+        QCOMPARE(renderer->photos().activeRenderer()->active(), 2);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(2));
-        QCOMPARE(renderer->viewState(), 0);
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(2));
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
     }
 
     // Right of 0 is 1, below it 3; nothing lies right of 1.
@@ -177,20 +177,20 @@ private slots:
     {
         key(*renderer, QEvent::KeyRelease, Qt::Key_Right);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(1));
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(1));
         key(*renderer, QEvent::KeyRelease, Qt::Key_Right);
-        QCOMPARE(renderer->viewState(), 0);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(1));
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(1));
         key(*renderer, QEvent::KeyRelease, Qt::Key_Down);
         view->frame();
-        QVERIFY(renderer->cameraController()->current() == shot(3));
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(3));
     }
 
     // P pauses the photo caches and resumes them, with keyboard navigation on.
     void pauseKey()
     {
-        PCController *caches = renderer->cacheController();
+        PCController *caches = renderer->photos().cacheController();
         QVERIFY(caches && !caches->isPaused());
         key(*renderer, QEvent::KeyPress, Qt::Key_P);
         QVERIFY(!caches->isPaused());
@@ -207,17 +207,17 @@ private slots:
     void glide()
     {
         key(*renderer, QEvent::KeyRelease, Qt::Key_I);
-        QVERIFY(renderer->animatedMoves());
+        QVERIFY(renderer->navigator().animatedMoves());
         const QImage start = view->frame();
         QElapsedTimer clock;
         clock.start();
         click(*renderer, photo1);
         QList<QImage> frames;
-        while (!(renderer->cameraController()->current() == shot(1)) && clock.elapsed() < 20000) {
+        while (!(renderer->navigator().cameraController()->current() == shot(1)) && clock.elapsed() < 20000) {
             QVERIFY(renderer->needsRepaint());
             frames << view->frame();
         }
-        QVERIFY(renderer->cameraController()->current() == shot(1));
+        QVERIFY(renderer->navigator().cameraController()->current() == shot(1));
         QVERIFY(clock.elapsed() >= qint64(1000 * CameraGlide::shortestSeconds));
         const QImage end = view->frame();
         QVERIFY(frames.size() >= 2);
@@ -225,11 +225,11 @@ private slots:
         const bool between = std::any_of(frames.begin(), frames.end() - 1,
                                          [&](const QImage &frame) { return frame != start && frame != end; });
         QVERIFY(between);
-        QVERIFY(!renderer->cameraController()->animating());
+        QVERIFY(!renderer->navigator().cameraController()->animating());
     }
 
 private:
-    korm::Shotf shot(int i) const { return renderer->activeRenderer()->shot(i); }
+    korm::Shotf shot(int i) const { return renderer->photos().activeRenderer()->shot(i); }
 
     QTemporaryDir folder;
     std::unique_ptr<scene_renderer> renderer;

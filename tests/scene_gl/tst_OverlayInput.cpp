@@ -64,10 +64,10 @@ private slots:
         renderer->init(viewWidth, viewHeight, nullptr);
         QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
         renderer->open(folder.filePath("set.qdx"));
-        QVERIFY(renderer->activeRenderer());
-        QCOMPARE(renderer->activeRenderer()->photoCount(), photoCount);
-        QVERIFY(renderer->minimapWidget()->isVisible());
-        QVERIFY(renderer->navigationSlider()->isVisible());
+        QVERIFY(renderer->photos().activeRenderer());
+        QCOMPARE(renderer->photos().activeRenderer()->photoCount(), photoCount);
+        QVERIFY(renderer->overlays().minimapWidget()->isVisible());
+        QVERIFY(renderer->overlays().navigationSlider()->isVisible());
     }
 
     // The load leaves a move to the first photograph pending; a press on an
@@ -84,15 +84,15 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(int, viewState);
-        QCOMPARE(renderer->viewState(), 1);
-        const QPoint at = target == 3   ? eventCentreOf(renderer->minimapWidget()->rect())
-                          : target == 4 ? eventCentreOf(renderer->navigationSlider()->rect())
+        QCOMPARE(renderer->navigator().viewState(), ViewState::MovePending);
+        const QPoint at = target == 3   ? eventCentreOf(renderer->overlays().minimapWidget()->rect())
+                          : target == 4 ? eventCentreOf(renderer->overlays().navigationSlider()->rect())
                                         : QPoint(viewWidth / 2, viewHeight / 2);
         mouse(*renderer, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), target);
-        QCOMPARE(renderer->viewState(), viewState);
-        QCOMPARE(renderer->minimapWidget()->isPressed(), target == 3);
-        QCOMPARE(renderer->navigationSlider()->isPressed(), target == 4);
+        QCOMPARE(int(renderer->input().target()), target);
+        QCOMPARE(int(renderer->navigator().viewState()), viewState);
+        QCOMPARE(renderer->overlays().minimapWidget()->isPressed(), target == 3);
+        QCOMPARE(renderer->overlays().navigationSlider()->isPressed(), target == 4);
     }
 
     // Dragging onto a photograph's dot shows it as the one under the mouse
@@ -101,33 +101,33 @@ private slots:
     {
         key(*renderer, QEvent::KeyRelease, Qt::Key_I);
         renderer->updateCamera();
-        QCOMPARE(renderer->viewState(), 0);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
         QSignalSpy pointing(renderer.get(), &scene_renderer::setCursorPointingHand);
-        const minimap &map = *renderer->minimapWidget();
+        const minimap &map = *renderer->overlays().minimapWidget();
         const QPoint dot = eventPointOf(map, 3, 0);
         mouse(*renderer, QEvent::MouseButtonPress, eventCentreOf(map.rect()), Qt::LeftButton);
         mouse(*renderer, QEvent::MouseMove, dot, Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), 3);
-        QCOMPARE(renderer->viewState(), 1);
-        QCOMPARE(renderer->activeRenderer()->active(), 3);
-        QCOMPARE(renderer->activeRenderer()->highlighted(), 3);
+        QCOMPARE(renderer->input().target(), InputTarget::Minimap);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::MovePending);
+        QCOMPARE(renderer->photos().activeRenderer()->active(), 3);
+        QCOMPARE(renderer->photos().activeRenderer()->highlighted(), 3);
         QCOMPARE(pointing.count(), 1);
         mouse(*renderer, QEvent::MouseButtonRelease, dot, Qt::LeftButton);
         QVERIFY(!map.isPressed());
         renderer->updateCamera();
-        QVERIFY(renderer->cameraController()->current().viewpoint == korm::Point3f(3, 0, 10));
+        QVERIFY(renderer->navigator().cameraController()->current().viewpoint == korm::Point3f(3, 0, 10));
     }
 
     // Every way the pressed pad sends, and its release, reach the renderer,
     // which tells the collection renderers where the camera is.
     void padReachesTheRenderer()
     {
-        QSignalSpy ways(renderer->navigationSlider(), &slider::key_pressed);
+        QSignalSpy ways(renderer->overlays().navigationSlider(), &slider::key_pressed);
         QSignalSpy cameras(renderer.get(), &scene_renderer::currCameraChanged);
-        const QPoint centre = eventCentreOf(renderer->navigationSlider()->rect());
+        const QPoint centre = eventCentreOf(renderer->overlays().navigationSlider()->rect());
         mouse(*renderer, QEvent::MouseButtonPress, centre, Qt::LeftButton);
         mouse(*renderer, QEvent::MouseMove, centre, Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), 4);
+        QCOMPARE(renderer->input().target(), InputTarget::NavigationSlider);
         mouse(*renderer, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
         QList<int> sent;
         for (const QList<QVariant> &way : ways)
@@ -138,35 +138,35 @@ private slots:
 
     void doubleClickInTheZoomCorner()
     {
-        const ViewRect r = renderer->minimapWidget()->rect();
+        const ViewRect r = renderer->overlays().minimapWidget()->rect();
         const QPoint corner(r.x + 1, viewHeight - (r.y + 1));
         mouse(*renderer, QEvent::MouseButtonPress, corner, Qt::LeftButton);
         mouse(*renderer, QEvent::MouseButtonRelease, corner, Qt::LeftButton);
         mouse(*renderer, QEvent::MouseButtonDblClick, corner, Qt::LeftButton);
-        QCOMPARE(renderer->minimapWidget()->zoom(), 1.5);
+        QCOMPARE(renderer->overlays().minimapWidget()->zoom(), 1.5);
     }
 
     // M hides the minimap, whose corner then belongs to the scene.
     void minimapKey()
     {
-        const QPoint centre = eventCentreOf(renderer->minimapWidget()->rect());
+        const QPoint centre = eventCentreOf(renderer->overlays().minimapWidget()->rect());
         key(*renderer, QEvent::KeyRelease, Qt::Key_M);
-        QVERIFY(!renderer->minimapWidget()->isVisible());
+        QVERIFY(!renderer->overlays().minimapWidget()->isVisible());
         mouse(*renderer, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), 2);
+        QCOMPARE(renderer->input().target(), InputTarget::Scene);
         key(*renderer, QEvent::KeyRelease, Qt::Key_M);
-        QVERIFY(renderer->minimapWidget()->isVisible());
+        QVERIFY(renderer->overlays().minimapWidget()->isVisible());
     }
 
     // F5 puts both overlays at the bottom of the view, F6 back at the top.
     void anchorKeys()
     {
         key(*renderer, QEvent::KeyRelease, Qt::Key_F5);
-        QCOMPARE(renderer->minimapWidget()->rect().toQRect(), QRect(0, 0, 40, 40));
-        QCOMPARE(renderer->navigationSlider()->rect().toQRect(), QRect(120, 0, 40, 30));
+        QCOMPARE(renderer->overlays().minimapWidget()->rect().toQRect(), QRect(0, 0, 40, 40));
+        QCOMPARE(renderer->overlays().navigationSlider()->rect().toQRect(), QRect(120, 0, 40, 30));
         key(*renderer, QEvent::KeyRelease, Qt::Key_F6);
-        QCOMPARE(renderer->minimapWidget()->rect().toQRect(), QRect(0, 80, 40, 40));
-        QCOMPARE(renderer->navigationSlider()->rect().toQRect(), QRect(120, 90, 40, 30));
+        QCOMPARE(renderer->overlays().minimapWidget()->rect().toQRect(), QRect(0, 80, 40, 40));
+        QCOMPARE(renderer->overlays().navigationSlider()->rect().toQRect(), QRect(120, 90, 40, 30));
     }
 
     // F3 switches the minimap to GPS places and reloads the dataset.
@@ -175,11 +175,11 @@ private slots:
         QSignalSpy loaded(renderer.get(), &scene_renderer::loaded);
         QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
         key(*renderer, QEvent::KeyRelease, Qt::Key_F3);
-        QVERIFY(!renderer->minimapWidget()->cameraMode());
+        QVERIFY(!renderer->overlays().minimapWidget()->cameraMode());
         QCOMPARE(loaded.count(), 1);
         // Shot i's texts put it i seconds of arc east of 8 degrees, on the 39th parallel.
-        const korm::Point3d first = renderer->minimapWidget()->positions()[1].position;
-        const korm::Point3d second = renderer->minimapWidget()->positions()[2].position;
+        const korm::Point3d first = renderer->overlays().minimapWidget()->positions()[1].position;
+        const korm::Point3d second = renderer->overlays().minimapWidget()->positions()[2].position;
         QVERIFY(std::abs(second.x - first.x - 30.922080775909325) < 1e-6);
     }
 

@@ -59,7 +59,7 @@ private slots:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         renderer->open(folder.filePath("set.qdx"));
-        QVERIFY(renderer->activeRenderer());
+        QVERIFY(renderer->photos().activeRenderer());
         SceneEvents::key(*renderer, QEvent::KeyRelease, Qt::Key_I);
         view->frame();
         QVERIFY(camera() == shot(0));
@@ -79,18 +79,18 @@ private slots:
         ctrlClick(*renderer, middle);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.front().front().value<std::vector<int>>(), (std::vector<int>{1, 0}));
-        QCOMPARE(renderer->foundCollection(), 0);
-        QCOMPARE(renderer->foundPhotos(), (std::vector<int>{1, 0}));
+        QCOMPARE(renderer->filter().foundCollection(), 0);
+        QCOMPARE(renderer->filter().foundPhotos(), (std::vector<int>{1, 0}));
 
         view->frame();
         QVERIFY(camera() == shot(1));
-        const ImageCollectionRenderer &group = *renderer->activeRenderer();
+        const ImageCollectionRenderer &group = *renderer->photos().activeRenderer();
         QVERIFY(group.filterEnabled());
         for (int i = 0; i < photos.size(); ++i)
             QCOMPARE(group.passesFilter(i), i <= 1);
 
         SceneEvents::key(*renderer, QEvent::KeyRelease, Qt::Key_Escape);
-        QCOMPARE(renderer->foundCollection(), -1);
+        QCOMPARE(renderer->filter().foundCollection(), -1);
         view->frame();
         QVERIFY(!group.filterEnabled());
         QVERIFY(camera() == shot(1));
@@ -112,14 +112,14 @@ private slots:
         if (photoView) {
             SceneEvents::mouse(*renderer, QEvent::MouseMove, middle, Qt::NoButton);
             SceneEvents::mouse(*renderer, QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
-            QCOMPARE(renderer->viewState(), 2);
+            QCOMPARE(renderer->navigator().viewState(), ViewState::PhotoZoom2);
             view->frame();
         }
         QSignalSpy found(renderer.get(), &scene_renderer::photosFound);
         ctrlClick(*renderer, at);
         QCOMPARE(found.size(), 1);
         QVERIFY(found.front().front().value<std::vector<int>>().empty());
-        QCOMPARE(renderer->foundCollection(), -1);
+        QCOMPARE(renderer->filter().foundCollection(), -1);
         view->frame();
         QVERIFY(camera() == shot(0));
     }
@@ -128,15 +128,15 @@ private slots:
     void timeFilterClearsTheSearch()
     {
         ctrlClick(*renderer, middle);
-        QCOMPARE(renderer->foundCollection(), 0);
+        QCOMPARE(renderer->filter().foundCollection(), 0);
         renderer->setTimeFilterPosition(9);
-        QCOMPARE(renderer->foundCollection(), -1);
-        QVERIFY(renderer->foundPhotos().empty());
+        QCOMPARE(renderer->filter().foundCollection(), -1);
+        QVERIFY(renderer->filter().foundPhotos().empty());
     }
 
 private:
-    korm::Shotf shot(int i) const { return renderer->activeRenderer()->shot(i); }
-    korm::Shotf camera() const { return renderer->cameraController()->current(); }
+    korm::Shotf shot(int i) const { return renderer->photos().activeRenderer()->shot(i); }
+    korm::Shotf camera() const { return renderer->navigator().cameraController()->current(); }
 
     QTemporaryDir folder;
     std::unique_ptr<scene_renderer> renderer;

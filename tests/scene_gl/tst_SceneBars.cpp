@@ -99,7 +99,7 @@ private slots:
         view = std::make_unique<SceneView>(*renderer);
         view->frame();
         renderer->open(folder.filePath("set.qdx"));
-        QVERIFY(renderer->thumbnailBar(0) && renderer->thumbnailBar(1));
+        QVERIFY(renderer->photos().bars().bar(0) && renderer->photos().bars().bar(1));
         settle(*renderer);
         // A drawn frame tells the top bar where the view's top is.
         view->makeCurrent();
@@ -121,8 +121,8 @@ private slots:
     // its own token's texture and shape.
     void barsShowTheRenderersPhotographs()
     {
-        const ThumbnailBar &bottom = *renderer->thumbnailBar(0);
-        const ImageCollectionRenderer &photos = *renderer->collectionRenderer(0);
+        const ThumbnailBar &bottom = *renderer->photos().bars().bar(0);
+        const ImageCollectionRenderer &photos = *renderer->photos().renderer(0);
         QCOMPARE(photos.photoCount(), 4);
         QCOMPARE(bottom.strip().size(), 4);
         const int shown[] = {1, 0, 2, 3};
@@ -132,7 +132,7 @@ private slots:
             QCOMPARE(bottom.strip().at(p).sem, sems[p]);
         }
         QCOMPARE(bottom.height(), int(heightShare * viewHeight));
-        QCOMPARE(renderer->thumbnailBar(1)->strip().size(), renderer->collectionRenderer(1)->photoCount());
+        QCOMPARE(renderer->photos().bars().bar(1)->strip().size(), renderer->photos().renderer(1)->photoCount());
         // Each thumbnail shows its own photograph's thumbnail picture.
         for (int photo = 0; photo < 4; ++photo)
             QCOMPARE(bottom.thumbnail(photo)->shownPicture(), photos.thumbnailToken(photo));
@@ -143,19 +143,19 @@ private slots:
     // moves onto it, also for the second collection on the bar.
     void clickChoosesThePhotographClicked()
     {
-        ImageCollectionRenderer &photos = *renderer->collectionRenderer(0);
-        ThumbnailBar &bottom = *renderer->thumbnailBar(0);
+        ImageCollectionRenderer &photos = *renderer->photos().renderer(0);
+        ThumbnailBar &bottom = *renderer->photos().bars().bar(0);
         QCOMPARE(bottom.current(), photos.current());
         key(Qt::Key_I); // jump, do not animate
-        QVERIFY(!renderer->animatedMoves());
+        QVERIFY(!renderer->navigator().animatedMoves());
         for (int photo : {3, 0}) {
             settle(*renderer);
             click(*renderer, eventPoint(bottom, photo, false));
-            QCOMPARE(renderer->inputTarget(), 0);
+            QCOMPARE(renderer->input().target(), InputTarget::BottomBar);
             QCOMPARE(photos.active(), photo);
-            QCOMPARE(renderer->viewState(), 1);
+            QCOMPARE(renderer->navigator().viewState(), ViewState::MovePending);
             renderer->updateCamera();
-            QCOMPARE(renderer->cameraController()->current().viewpoint, photos.shot(photo).viewpoint);
+            QCOMPARE(renderer->navigator().cameraController()->current().viewpoint, photos.shot(photo).viewpoint);
             renderer->updateCamera();
             QCOMPARE(bottom.current(), photo);
         }
@@ -166,40 +166,40 @@ private slots:
     // are hidden, the scene has it.
     void movesChooseTheBar()
     {
-        ThumbnailBar &top = *renderer->thumbnailBar(1);
-        const ImageCollectionRenderer &topPhotos = *renderer->collectionRenderer(1);
+        ThumbnailBar &top = *renderer->photos().bars().bar(1);
+        const ImageCollectionRenderer &topPhotos = *renderer->photos().renderer(1);
         const int topCurrent = topPhotos.current();
         mouse(*renderer, QEvent::MouseMove, eventPoint(top, topCurrent, true), Qt::NoButton);
-        QCOMPARE(renderer->inputTarget(), 1);
-        QCOMPARE(renderer->activeCollection(), 1);
+        QCOMPARE(renderer->input().target(), InputTarget::TopBar);
+        QCOMPARE(renderer->photos().activeCollection(), 1);
         QCOMPARE(topPhotos.active(), topCurrent);
         QCOMPARE(top.emphasized(), topCurrent);
 
         mouse(*renderer, QEvent::MouseMove, QPoint(viewWidth / 2, viewHeight / 2), Qt::NoButton);
-        QCOMPARE(renderer->inputTarget(), 2);
+        QCOMPARE(renderer->input().target(), InputTarget::Scene);
         QCOMPARE(top.emphasized(), -1);
 
-        ThumbnailBar &bottom = *renderer->thumbnailBar(0);
+        ThumbnailBar &bottom = *renderer->photos().bars().bar(0);
         GlobalOptions::barHeights = {0, 0};
         mouse(*renderer, QEvent::MouseMove, eventPoint(bottom, bottom.current(), false), Qt::NoButton);
-        QCOMPARE(renderer->inputTarget(), 0);
-        QCOMPARE(renderer->activeCollection(), 0);
+        QCOMPARE(renderer->input().target(), InputTarget::BottomBar);
+        QCOMPARE(renderer->photos().activeCollection(), 0);
         QCOMPARE(GlobalOptions::barHeights[0], heightShare);
 
         // Hidden bars (key T) leave the mouse to the scene.
         key(Qt::Key_T);
         QVERIFY(!renderer->showThumbnails());
         mouse(*renderer, QEvent::MouseMove, eventPoint(top, topCurrent, true), Qt::NoButton);
-        QCOMPARE(renderer->inputTarget(), 2);
+        QCOMPARE(renderer->input().target(), InputTarget::Scene);
         mouse(*renderer, QEvent::MouseButtonPress, eventPoint(bottom, bottom.current(), false), Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), 2);
+        QCOMPARE(renderer->input().target(), InputTarget::Scene);
     }
 
     // Dragging the bottom bar's inner edge up resizes it, and the new height
     // is kept; a resized view sizes the bars with it.
     void resizingTheBar()
     {
-        const ThumbnailBar &bottom = *renderer->thumbnailBar(0);
+        const ThumbnailBar &bottom = *renderer->photos().bars().bar(0);
         const int edge = viewHeight - bottom.height() + 2;
         const QPoint band(viewWidth - 8, edge);
         mouse(*renderer, QEvent::MouseMove, band, Qt::NoButton);
@@ -212,7 +212,7 @@ private slots:
 
         renderer->resize(2 * viewWidth, 2 * viewHeight);
         QCOMPARE(bottom.height(), 84);
-        QCOMPARE(renderer->thumbnailBar(1)->height(), int(heightShare * 2 * viewHeight));
+        QCOMPARE(renderer->photos().bars().bar(1)->height(), int(heightShare * 2 * viewHeight));
         QCOMPARE(bottom.strip().layout().width, 2u * viewWidth);
     }
 
@@ -220,8 +220,8 @@ private slots:
     // a press on a bar takes the view out of a pending move.
     void wheelAndKeysStepTheBar()
     {
-        ThumbnailBar &bottom = *renderer->thumbnailBar(0);
-        const ImageCollectionRenderer &photos = *renderer->collectionRenderer(0);
+        ThumbnailBar &bottom = *renderer->photos().bars().bar(0);
+        const ImageCollectionRenderer &photos = *renderer->photos().renderer(0);
         bottom.setCurrent(2);
         settle(*renderer);
         const QPoint onBar = eventPoint(bottom, 2, false);
@@ -230,9 +230,9 @@ private slots:
         renderer->wheel(&up);
         QCOMPARE(bottom.current(), 3);
         QCOMPARE(photos.active(), 3);
-        QCOMPARE(renderer->viewState(), 1);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::MovePending);
         mouse(*renderer, QEvent::MouseButtonPress, onBar, Qt::LeftButton);
-        QCOMPARE(renderer->viewState(), 0);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
         mouse(*renderer, QEvent::MouseButtonRelease, onBar, Qt::LeftButton);
 
         QCOMPARE(bottom.current(), 2);

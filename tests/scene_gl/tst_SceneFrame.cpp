@@ -119,13 +119,13 @@ private slots:
         scene_renderer &renderer = scene.renderer;
         SceneView &view = scene.view;
         QVERIFY(renderer.modelLoaded());
-        QCOMPARE(renderer.cameraController()->current().viewpoint.x, cameraX);
+        QCOMPARE(renderer.navigator().cameraController()->current().viewpoint.x, cameraX);
         if (!drag.isNull())
             leftDrag(renderer, QPoint(80, 60), QPoint(80, 60) + drag);
 
         const QImage frame = view.frame();
         QCOMPARE(renderer.fieldOfView(), 48.0f);
-        const korm::Shotf camera = renderer.cameraController()->current();
+        const korm::Shotf camera = renderer.navigator().cameraController()->current();
         QVERIFY(camera.rotation != korm::Matrix44f() || drag.isNull());
         const QPoint centre = projected(camera, korm::Point3f(0, 0, 0));
         const QPoint left = projected(camera, korm::Point3f(-1, 0, 0));

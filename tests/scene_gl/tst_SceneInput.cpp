@@ -59,7 +59,7 @@ private slots:
         renderer = std::make_unique<scene_renderer>();
         renderer->init(viewWidth, viewHeight, nullptr);
         renderer->open(folder.filePath("set.qdx"));
-        QVERIFY(renderer->cameraController());
+        QVERIFY(renderer->navigator().cameraController());
     }
 
     // A left drag turns the camera looking along -z by 0.2 degree per pixel
@@ -83,12 +83,12 @@ private slots:
         const QPoint from(80, 60);
         mouse(*renderer, QEvent::MouseButtonPress, from, Qt::LeftButton);
         mouse(*renderer, QEvent::MouseMove, from + move, Qt::LeftButton);
-        QCOMPARE(forward(renderer->cameraController()->current()), QVector3D(0, 0, -1));
+        QCOMPARE(forward(renderer->navigator().cameraController()->current()), QVector3D(0, 0, -1));
 
         QSignalSpy cameras(renderer.get(), &scene_renderer::currCameraChanged);
         renderer->updateCamera();
         QCOMPARE(cameras.count(), 1);
-        const korm::Shotf turned = renderer->cameraController()->current();
+        const korm::Shotf turned = renderer->navigator().cameraController()->current();
         const double y = yaw * M_PI / 180, p = pitch * M_PI / 180;
         const QVector3D expected(float(std::sin(y) * std::cos(p)), float(std::sin(p)), float(-std::cos(y) * std::cos(p)));
         QVERIFY2(near(forward(turned), expected), qPrintable(QStringLiteral("looks along %1 %2 %3")
@@ -100,7 +100,7 @@ private slots:
 
         // The drag is used once.
         renderer->updateCamera();
-        QVERIFY(renderer->cameraController()->current() == turned);
+        QVERIFY(renderer->navigator().cameraController()->current() == turned);
     }
 
     // The last position is kept 15 pixels inside the view; the next drag
@@ -111,16 +111,16 @@ private slots:
         // the top ones.
         key(*renderer, QEvent::KeyRelease, Qt::Key_F5);
         mouse(*renderer, QEvent::MouseMove, QPoint(3, 200), Qt::NoButton);
-        QCOMPARE(renderer->lastMouseX(), 15);
-        QCOMPARE(renderer->lastMouseY(), 15);
+        QCOMPARE(renderer->input().lastMouseX(), 15);
+        QCOMPARE(renderer->input().lastMouseY(), 15);
         mouse(*renderer, QEvent::MouseMove, QPoint(viewWidth - 2, 0), Qt::NoButton);
-        QCOMPARE(renderer->lastMouseX(), viewWidth - 15);
-        QCOMPARE(renderer->lastMouseY(), viewHeight - 15);
+        QCOMPARE(renderer->input().lastMouseX(), viewWidth - 15);
+        QCOMPARE(renderer->input().lastMouseY(), viewHeight - 15);
         mouse(*renderer, QEvent::MouseMove, QPoint(3, 60), Qt::NoButton);
         mouse(*renderer, QEvent::MouseMove, QPoint(25, 60), Qt::LeftButton);
         renderer->updateCamera();
         const double y = 2 * M_PI / 180;
-        QVERIFY(near(forward(renderer->cameraController()->current()),
+        QVERIFY(near(forward(renderer->navigator().cameraController()->current()),
                      QVector3D(float(std::sin(y)), 0, float(-std::cos(y)))));
     }
 
@@ -128,13 +128,13 @@ private slots:
     {
         QSignalSpy normal(renderer.get(), &scene_renderer::setCursorNormal);
         mouse(*renderer, QEvent::MouseButtonPress, QPoint(40, 100), Qt::LeftButton);
-        QCOMPARE(renderer->inputTarget(), 2);
-        QCOMPARE(renderer->lastMouseX(), 40);
-        QCOMPARE(renderer->lastMouseY(), viewHeight - 100);
+        QCOMPARE(renderer->input().target(), InputTarget::Scene);
+        QCOMPARE(renderer->input().lastMouseX(), 40);
+        QCOMPARE(renderer->input().lastMouseY(), viewHeight - 100);
         mouse(*renderer, QEvent::MouseMove, QPoint(41, 100), Qt::NoButton);
         mouse(*renderer, QEvent::MouseButtonRelease, QPoint(41, 100), Qt::LeftButton);
         QCOMPARE(normal.count(), 0);
-        QCOMPARE(renderer->viewState(), 0);
+        QCOMPARE(renderer->navigator().viewState(), ViewState::Scene);
     }
 
     // W, S, A, D, the wheel and right drags move the camera only with
@@ -158,18 +158,18 @@ private slots:
         const QVector3D start(0, 0, 5);
         act(action);
         renderer->updateCamera();
-        QCOMPARE(position(renderer->cameraController()->current()), start);
+        QCOMPARE(position(renderer->navigator().cameraController()->current()), start);
 
         key(*renderer, QEvent::KeyRelease, Qt::Key_F8);
-        QVERIFY(renderer->keyboardNavigation());
+        QVERIFY(renderer->input().toggles().keyboardNavigation);
         act(action);
         renderer->updateCamera();
-        QVERIFY2(near(position(renderer->cameraController()->current()), start + offset),
+        QVERIFY2(near(position(renderer->navigator().cameraController()->current()), start + offset),
                  qPrintable(QStringLiteral("at %1 %2 %3")
-                                .arg(renderer->cameraController()->current().viewpoint.x)
-                                .arg(renderer->cameraController()->current().viewpoint.y)
-                                .arg(renderer->cameraController()->current().viewpoint.z)));
-        QVERIFY(near(forward(renderer->cameraController()->current()), QVector3D(0, 0, -1)));
+                                .arg(renderer->navigator().cameraController()->current().viewpoint.x)
+                                .arg(renderer->navigator().cameraController()->current().viewpoint.y)
+                                .arg(renderer->navigator().cameraController()->current().viewpoint.z)));
+        QVERIFY(near(forward(renderer->navigator().cameraController()->current()), QVector3D(0, 0, -1)));
     }
 
     // A release drops the pending translations.
@@ -180,7 +180,7 @@ private slots:
         key(*renderer, QEvent::KeyPress, Qt::Key_D);
         mouse(*renderer, QEvent::MouseButtonRelease, QPoint(80, 60), Qt::LeftButton);
         renderer->updateCamera();
-        QCOMPARE(position(renderer->cameraController()->current()), QVector3D(0, 0, 5));
+        QCOMPARE(position(renderer->navigator().cameraController()->current()), QVector3D(0, 0, 5));
     }
 
     void keyTogglesFlipTheirFlag_data()
@@ -256,8 +256,8 @@ private:
     bool flagValue(int flag) const
     {
         const scene_renderer &r = *renderer;
-        const bool flags[] = {r.showNearFrames(), r.animatedMoves(), r.showNearImages(), r.showThumbnails(),
-                              r.clickToGo(), r.filterByRange(), r.timeFilterActive(), r.keyboardNavigation()};
+        const bool flags[] = {r.input().toggles().showNearFrames, r.navigator().animatedMoves(), r.showNearImages(), r.showThumbnails(),
+                              r.input().toggles().clickToGo, r.input().toggles().filterByRange, r.timeFilterActive(), r.input().toggles().keyboardNavigation};
         return flags[flag];
     }
 

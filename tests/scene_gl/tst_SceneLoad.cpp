@@ -92,15 +92,15 @@ private slots:
         QCOMPARE(seen.matching("slider"), QStringList{"slider 9"});
         QVERIFY(renderer.model());
         QVERIFY(renderer.modelLoaded());
-        QVERIFY(renderer.cameraController());
-        QCOMPARE(renderer.cameraController()->current().viewpoint, korm::Point3f(0, 0, 5));
-        QCOMPARE(renderer.activeCollection(), 0);
-        QCOMPARE(renderer.inputTarget(), 2);
+        QVERIFY(renderer.navigator().cameraController());
+        QCOMPARE(renderer.navigator().cameraController()->current().viewpoint, korm::Point3f(0, 0, 5));
+        QCOMPARE(renderer.photos().activeCollection(), 0);
+        QCOMPARE(renderer.input().target(), InputTarget::Scene);
         // Shots at x = 0, 1, 2: the box around them is two units long.
-        QCOMPARE(renderer.sceneExtent(), 2.0f);
-        QVERIFY(renderer.timeFilter());
-        QCOMPARE(renderer.timeFilter()->steps(), 10);
-        QCOMPARE(renderer.collectionTimeText(), renderer.timeFilter()->currentTime().toString(Qt::TextDate));
+        QCOMPARE(renderer.navigator().sceneExtent(), 2.0f);
+        QVERIFY(renderer.filter().timeFilter());
+        QCOMPARE(renderer.filter().timeFilter()->steps(), 10);
+        QCOMPARE(renderer.collectionTimeText(), renderer.filter().timeFilter()->currentTime().toString(Qt::TextDate));
         QVERIFY(!renderer.collectionTimeText().isEmpty());
         QVERIFY(!renderer.timeFilterActive());
     }
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(seen.matching("loaded"), QStringList());
         QCOMPARE(seen.matching("progress"), progress);
         QVERIFY(!renderer.modelLoaded());
-        QVERIFY(!renderer.cameraController());
+        QVERIFY(!renderer.navigator().cameraController());
     }
 
     // The reader's own report, and the previous dataset stays as it was.
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(seen.matching("loaded"), QStringList());
         QCOMPARE(seen.matching("progress"), QStringList{"progress 0"});
         QCOMPARE(renderer.model(), model.data());
-        QVERIFY(renderer.cameraController());
+        QVERIFY(renderer.navigator().cameraController());
     }
 
     void reloadKeepsOrReplacesTheModel()
@@ -214,9 +214,9 @@ private slots:
 
         QCOMPARE(seen.matching("loaded"), QStringList{"loaded"});
         QCOMPARE(seen.matching("error"), QStringList());
-        QCOMPARE(renderer.activeCollection(), active);
-        QCOMPARE(bool(renderer.timeFilter()), active >= 0);
-        QCOMPARE(bool(renderer.activeRenderer()), active >= 0);
+        QCOMPARE(renderer.photos().activeCollection(), active);
+        QCOMPARE(bool(renderer.filter().timeFilter()), active >= 0);
+        QCOMPARE(bool(renderer.photos().activeRenderer()), active >= 0);
         renderer.print_image_time(0);
         renderer.print_gps_data(0);
         if (active < 0) {
@@ -242,8 +242,8 @@ private slots:
         const QStringList twoDays = threeDays.mid(0, 2);
         scene_renderer renderer;
         renderer.open(writeIndex("set.qdx", top + SceneDataset::collection(false, twoDays)));
-        QCOMPARE(renderer.activeCollection(), 0);
-        const ImageCollectionRenderer *topPhotos = renderer.collectionRenderer(1);
+        QCOMPARE(renderer.photos().activeCollection(), 0);
+        const ImageCollectionRenderer *topPhotos = renderer.photos().renderer(1);
         QVERIFY(topPhotos);
         QCOMPARE(topPhotos->photoCount(), 2);
         QVERIFY(topPhotos->imageToken(1)->source().endsWith(QLatin1String("/p2.jpg")));
@@ -252,9 +252,9 @@ private slots:
         QCOMPARE(topPhotos->photoInfo(1).time, threeDays[2]);
         QCOMPARE(topPhotos->photoInfo(1).altitude, QStringLiteral("2.0 m"));
         QCOMPARE(topPhotos->shot(1).viewpoint, korm::Point3f(2, 0, 10));
-        QCOMPARE(renderer.collectionRenderer(0)->photoCount(), 2);
-        QCOMPARE(int(renderer.neighbourTable().size()), 2);
-        QCOMPARE(renderer.cacheController()->photoCount(), 4);
+        QCOMPARE(renderer.photos().renderer(0)->photoCount(), 2);
+        QCOMPARE(int(renderer.navigator().neighbours().size()), 2);
+        QCOMPARE(renderer.photos().cacheController()->photoCount(), 4);
     }
 
     // The far plane holds the other group's cameras when there are two groups,
@@ -304,7 +304,7 @@ private slots:
         scene_renderer renderer;
         renderer.set_time_filter_steps(3);
         renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
-        QCOMPARE(renderer.timeFilter()->steps(), 3);
+        QCOMPARE(renderer.filter().timeFilter()->steps(), 3);
         Announcements seen(renderer);
         QSignalSpy redraws(&renderer, &scene_renderer::redraw);
 
@@ -348,10 +348,10 @@ private slots:
                                                .toUtf8()));
         scene_renderer renderer;
         renderer.open(path);
-        QVERIFY(renderer.timeFilter());
+        QVERIFY(renderer.filter().timeFilter());
         for (int position : {0, 4, 8}) {
             renderer.setTimeFilterPosition(position);
-            const std::vector<int> visible = renderer.timeFilter()->visiblePhotos();
+            const std::vector<int> visible = renderer.filter().timeFilter()->visiblePhotos();
             QCOMPARE(QList<int>(visible.begin(), visible.end()), (QList<int>{0, 1, 2}));
         }
     }
@@ -365,19 +365,19 @@ private slots:
         renderer.open(writeIndex("set.qdx", SceneDataset::collection(false, threeDays)));
         QKeyEvent immediateMoves(QEvent::KeyRelease, Qt::Key_I, Qt::NoModifier);
         renderer.keyRelease(&immediateMoves);
-        const ImageCollectionRenderer *photos = renderer.activeRenderer();
+        const ImageCollectionRenderer *photos = renderer.photos().activeRenderer();
         QVERIFY(photos);
 
         renderer.go_to_id(2);
-        QVERIFY(renderer.cameraController()->current() == photos->shot(2));
+        QVERIFY(renderer.navigator().cameraController()->current() == photos->shot(2));
         for (int outside : {-1, 3}) {
             renderer.go_to_id(outside);
-            QVERIFY(renderer.cameraController()->current() == photos->shot(2));
+            QVERIFY(renderer.navigator().cameraController()->current() == photos->shot(2));
         }
         // One second of longitude east of photo 0 is photo 1.
         renderer.go_to(QStringLiteral("8.0003 39"));
-        QVERIFY(renderer.cameraController()->current() == photos->shot(1));
-        QCOMPARE(renderer.viewState(), 0);
+        QVERIFY(renderer.navigator().cameraController()->current() == photos->shot(1));
+        QCOMPARE(renderer.navigator().viewState(), ViewState::Scene);
     }
 
 private:

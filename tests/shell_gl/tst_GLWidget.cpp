@@ -81,7 +81,7 @@ void tst_GLWidget::splashSize()
     QFETCH(int, height);
     QCOMPARE(GLWidget::splashHeight(view.width(), view.height()), height);
 
-    GLWidget widget;
+    GLWidget widget(scene_renderer::instance());
     QVERIFY(showAt(widget, view));
     const QImage frame = widget.grabFramebuffer();
     QCOMPARE(frame.size(), view);
@@ -102,14 +102,14 @@ void tst_GLWidget::splashSize()
 
 void tst_GLWidget::inputIgnoredBeforeDataset()
 {
-    GLWidget widget;
+    GLWidget widget(scene_renderer::instance());
     QVERIFY(showAt(widget, QSize(300, 200)));
     const QImage before = widget.grabFramebuffer();
-    const int lastX = scene_renderer::instance().lastMouseX();
+    const int lastX = scene_renderer::instance().input().lastMouseX();
     QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(lastX + 17, 100));
     QTest::keyClick(&widget, Qt::Key_W);
     QVERIFY(!widget.focusWidget());
-    QCOMPARE(scene_renderer::instance().lastMouseX(), lastX);
+    QCOMPARE(scene_renderer::instance().input().lastMouseX(), lastX);
     QCOMPARE(widget.grabFramebuffer(), before);
 }
 
@@ -119,7 +119,7 @@ void tst_GLWidget::inputForwardedWhileRendering()
     QString error;
     const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
     QVERIFY2(!index.isEmpty(), qPrintable(error));
-    GLWidget widget;
+    GLWidget widget(scene_renderer::instance());
     QVERIFY(showAt(widget, QSize(320, 240)));
     widget.open(index);
     QTRY_VERIFY(widget.isRendering());
@@ -142,9 +142,9 @@ void tst_GLWidget::inputForwardedWhileRendering()
     QCoreApplication::sendEvent(&widget, &press);
     // Without a window manager the window is never active; the focus is kept for when it is.
     QCOMPARE(widget.focusWidget(), &widget);
-    QCOMPARE(scene_renderer::instance().lastMouseX(), 30);
+    QCOMPARE(scene_renderer::instance().input().lastMouseX(), 30);
     // Counted from the bottom of the view, whose height the scene learnt from the widget.
-    QCOMPARE(scene_renderer::instance().lastMouseY(), 240 - 140);
+    QCOMPARE(scene_renderer::instance().input().lastMouseY(), 240 - 140);
     // A press only schedules the next frame ...
     QCOMPARE(drawn.count(), 0);
     // ... a move draws it at once.
@@ -152,7 +152,7 @@ void tst_GLWidget::inputForwardedWhileRendering()
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &move);
     QCOMPARE(drawn.count(), 1);
-    QCOMPARE(scene_renderer::instance().lastMouseX(), 50);
+    QCOMPARE(scene_renderer::instance().input().lastMouseX(), 50);
 
     widget.clear_data();
     QVERIFY(!widget.isRendering());
@@ -160,7 +160,7 @@ void tst_GLWidget::inputForwardedWhileRendering()
 
 void tst_GLWidget::statusEveryHalfSecond()
 {
-    GLWidget widget;
+    GLWidget widget(scene_renderer::instance());
     QVERIFY(showAt(widget, QSize(200, 150)));
     QSignalSpy status(&widget, &GLWidget::setStatusBar);
     QTest::qWait(700);

@@ -205,7 +205,7 @@ void tst_MainWindowDialogs::openNetShowsTheDialog()
 void tst_MainWindowDialogs::budgetsReachThePhotoCaches()
 {
     loadLocalDataset();
-    const PCController *caches = scene_renderer::instance().cacheController();
+    const PCController *caches = scene_renderer::instance().photos().cacheController();
     QVERIFY(caches);
     QCOMPARE(caches->ramCapacity(), gibibyte / 2);
     QCOMPARE(caches->gpuCapacity(), gibibyte / 8);
@@ -222,7 +222,7 @@ void tst_MainWindowDialogs::budgetsReachThePhotoCaches()
 
     m_window->read_message(QStringLiteral("RELOAD_IMAGES"));
     QVERIFY(rests(m_window->view()));
-    const PCController *reloaded = scene_renderer::instance().cacheController();
+    const PCController *reloaded = scene_renderer::instance().photos().cacheController();
     QVERIFY(reloaded);
     QCOMPARE(reloaded->ramCapacity(), 2 * gibibyte);
     QCOMPARE(reloaded->gpuCapacity(), gibibyte);
@@ -285,7 +285,7 @@ void tst_MainWindowDialogs::httpsDatasetFromTheNetworkDialog()
     const scene_renderer &scene = scene_renderer::instance();
     QVERIFY(scene.modelLoaded());
     QVERIFY(scene.model()->radius() > 0);
-    const ImageCollectionRenderer *photos = scene.activeRenderer();
+    const ImageCollectionRenderer *photos = scene.photos().activeRenderer();
     QVERIFY(photos);
     QCOMPARE(photos->photoCount(), 1);
     QVERIFY(photos->imageToken(0)->isOnGpu());

@@ -45,7 +45,7 @@ QImage restingFrame(GLWidget *view)
     return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
-korm::Shotf viewCamera() { return scene_renderer::instance().cameraController()->current(); }
+korm::Shotf viewCamera() { return scene_renderer::instance().navigator().cameraController()->current(); }
 
 }
 

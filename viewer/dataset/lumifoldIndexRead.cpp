@@ -80,7 +80,9 @@ void lumifoldIndexRead::publishSceneValues() const
     if (m_backgroundRead) {
         GlobalOptions::backgroundColor = backgroundColor;
         // The process-wide record numbers the kinds differently: 1 sphere, 2 ground plane.
-        GlobalOptions::sceneBackgroundKind = backgroundKind == 2 ? 1 : (backgroundKind == 1 ? 2 : 0);
+        GlobalOptions::sceneBackgroundKind = backgroundKind == 2   ? BackgroundKind::Sphere
+                                             : backgroundKind == 1 ? BackgroundKind::GroundPlane
+                                                                   : BackgroundKind::PlainColour;
         GlobalOptions::sceneBackgroundVertices.assign(backgroundVertices.cbegin(), backgroundVertices.cend());
     }
     if (m_startCameraRead)

@@ -22,6 +22,14 @@ public:
     // Centre and radius of the model's bounds.
     virtual korm::Point3f center() = 0;
     virtual float radius() = 0;
+    // After a frame: whether the model wants further frames now (parts still on
+    // their way, or a finer drawing due at once). refineDelayMs tells when a still
+    // view would next draw finer, -1 never. A model read whole never streams.
+    virtual bool streaming(qint64 &refineDelayMs)
+    {
+        refineDelayMs = -1;
+        return false;
+    }
 
 signals:
     // The model's descriptive data are available.

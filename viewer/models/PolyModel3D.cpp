@@ -130,7 +130,7 @@ korm::Point3f PolyModel3D::center()
 
 float PolyModel3D::radius()
 {
-    return 0.5f * korm::norm(mesh.bbox.max - mesh.bbox.min);
+    return 0.5f * mesh.bbox.diagonal();
 }
 
 void PolyModel3D::render()

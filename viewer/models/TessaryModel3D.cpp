@@ -58,3 +58,16 @@ float TessaryModel3D::radius()
 {
     return file->sphereRadius();
 }
+
+// The patch pipeline is the process's; without it nothing of this model can be on its way.
+bool TessaryModel3D::streaming(qint64 &refineDelayMs)
+{
+    tessary::Controller *patches = tessary::Controller::existing();
+    if (!patches) {
+        refineDelayMs = -1;
+        return false;
+    }
+    const bool moving = patches->streaming();
+    refineDelayMs = patches->refineDelay();
+    return moving;
+}

@@ -28,6 +28,7 @@ public:
     korm::Point3f center() override;
     // -1 until the header has arrived.
     float radius() override;
+    bool streaming(qint64 &refineDelayMs) override;
 
     const tessary::Tessary &tessary() const { return *file; }
     // Null before a successful load.

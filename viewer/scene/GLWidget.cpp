@@ -3,7 +3,6 @@
 #include "GLWidget.h"
 
 #include "scene_renderer.h"
-#include "touch_camera_controller.h"
 
 #include <photos/gl/PictureTexture.h>
 #include <shell/GlobalOptions.h>
@@ -30,9 +29,8 @@ void clearToBackground()
 
 }
 
-GLWidget::GLWidget()
+GLWidget::GLWidget(scene_renderer &scene) : scene(scene)
 {
-    scene_renderer &scene = scene_renderer::instance();
     // Pictures and patches arriving, a refinement due: shown a few times a second.
     connect(&scene, &scene_renderer::redraw, this, [this] { framePacer.requestFrame(FramePacer::arrivalIntervalMs); });
     connect(&scene, &scene_renderer::loaded, this, &GLWidget::startRender);
@@ -59,29 +57,28 @@ GLWidget::~GLWidget()
 void GLWidget::open(const QString &path)
 {
     stopRender();
-    scene_renderer::instance().closeDataset();
-    scene_renderer::instance().open(path);
+    scene.closeDataset();
+    scene.open(path);
 }
 
-void GLWidget::reloadImages() { scene_renderer::instance().reload_images(false); }
+void GLWidget::reloadImages() { scene.reload_images(false); }
 
-void GLWidget::goToId(int id) { scene_renderer::instance().go_to_id(id); }
+void GLWidget::goToId(int id) { scene.go_to_id(id); }
 
-void GLWidget::goToPosition(const QString &text) { scene_renderer::instance().go_to(text); }
+void GLWidget::goToPosition(const QString &text) { scene.go_to(text); }
 
 std::optional<korm::Shotf> GLWidget::camera() const
 {
-    const touch_camera_controller *controller = scene_renderer::instance().cameraController();
-    if (!rendering || !controller)
+    if (!rendering || !scene.navigator().hasCamera())
         return std::nullopt;
-    return controller->current();
+    return scene.navigator().camera();
 }
 
 bool GLWidget::goToCamera(const korm::Shotf &camera)
 {
-    if (!rendering || !scene_renderer::instance().cameraController())
+    if (!rendering || !scene.navigator().hasCamera())
         return false;
-    scene_renderer::instance().go_to_camera(camera);
+    scene.go_to_camera(camera);
     update();
     return true;
 }
@@ -93,7 +90,7 @@ std::vector<int> GLWidget::findPhotos(int x, int y)
     if (!rendering)
         return {};
     repaint();
-    const std::vector<int> found = scene_renderer::instance().findPhotos(x, y);
+    const std::vector<int> found = scene.findPhotos(x, y);
     update();
     return found;
 }
@@ -132,18 +129,16 @@ void GLWidget::stopRender()
 void GLWidget::clear_data()
 {
     stopRender();
-    scene_renderer::instance().closeDataset();
+    scene.closeDataset();
 }
 
 void GLWidget::thumbs_clicked()
 {
-    scene_renderer &scene = scene_renderer::instance();
     scene.setShowThumbnails(!scene.showThumbnails());
 }
 
 void GLWidget::near_img_clicked()
 {
-    scene_renderer &scene = scene_renderer::instance();
     scene.setShowNearImages(!scene.showNearImages());
 }
 
@@ -158,7 +153,7 @@ void GLWidget::initializeGL()
     loadSplashTexture();
     compileQuadList();
     glDisable(GL_LIGHTING);
-    scene_renderer::instance().init(width(), height(), this);
+    scene.init(width(), height(), this);
     statusTimer.start();
 }
 
@@ -192,7 +187,7 @@ void GLWidget::compileQuadList()
     glEndList();
 }
 
-void GLWidget::resizeGL(int w, int h) { scene_renderer::instance().resize(w, h); }
+void GLWidget::resizeGL(int w, int h) { scene.resize(w, h); }
 
 void GLWidget::paintGL()
 {
@@ -203,7 +198,6 @@ void GLWidget::paintGL()
     glViewport(0, 0, int(width() * ratio), int(height() * ratio));
 
     if (rendering) {
-        scene_renderer &scene = scene_renderer::instance();
         scene.updateCamera();
         scene.updateBarsAnimating();
         scene.drawScene();
@@ -222,7 +216,6 @@ void GLWidget::paintGL()
 
 void GLWidget::drawInformationText()
 {
-    const scene_renderer &scene = scene_renderer::instance();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glDisable(GL_DEPTH_TEST);
@@ -293,7 +286,7 @@ void GLWidget::forward(void (scene_renderer::*handler)(Event *), Event *event, R
 {
     if (!rendering)
         return;
-    (scene_renderer::instance().*handler)(event);
+    (scene.*handler)(event);
     if (redraw == Redraw::Now)
         repaint();
     else

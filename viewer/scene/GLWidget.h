@@ -19,7 +19,8 @@ class scene_renderer;
 class GLWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
-    GLWidget();
+    // `scene` draws the view and takes its input; it outlives the widget.
+    explicit GLWidget(scene_renderer &scene);
     ~GLWidget() override;
 
     void open(const QString &path);
@@ -88,6 +89,7 @@ private:
     void drawInformationText();
     void reportStatus();
 
+    scene_renderer &scene;
     QElapsedTimer statusTimer;
     FramePacer framePacer{this};
     bool rendering = false;

@@ -9,10 +9,7 @@ namespace {
 // q's viewpoint in p's camera frame: x right, y up, z in front.
 korm::Point3f offsetSeenFrom(const korm::Shotf &p, const korm::Shotf &q)
 {
-    const korm::Point3f d = q.viewpoint - p.viewpoint;
-    korm::Point3f seen;
-    for (int r = 0; r < 3; ++r)
-        seen[r] = p.rotation(r, 0) * d.x + p.rotation(r, 1) * d.y + p.rotation(r, 2) * d.z;
+    korm::Point3f seen = p.toCameraFrame(q.viewpoint);
     seen.z = -seen.z;
     return seen;
 }

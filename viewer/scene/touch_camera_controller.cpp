@@ -18,11 +18,6 @@ korm::Matrix44d toDouble(const korm::Matrix44f &m)
     return d;
 }
 
-korm::Point3f row(const korm::Matrix44f &m, int r)
-{
-    return {m(r, 0), m(r, 1), m(r, 2)};
-}
-
 // Rotation by `angle` radians about `axis` (right-handed), from the unit
 // quaternion (cos(angle/2), sin(angle/2) * axis / |axis|). A zero axis gives
 // no rotation rather than a matrix of NaNs.
@@ -76,12 +71,12 @@ void touch_camera_controller::advance()
         glide.reset();
 }
 
-void touch_camera_controller::move(int mode, float a, float b, float c)
+void touch_camera_controller::move(MoveMode mode, float a, float b, float c)
 {
     stopAnimation();
-    if (mode == 0)
+    if (mode == MoveMode::Translate)
         translate(a, b, c);
-    else if (mode == 1)
+    else
         turn(a, b);
 }
 
@@ -107,8 +102,8 @@ void touch_camera_controller::translate(float right, float forward, float up)
 
 void touch_camera_controller::turn(float horizontal, float vertical)
 {
-    const korm::Point3f up = m_fixedUp ? m_upAxis : row(m_current.rotation, 1);
-    const korm::Point3f right = row(m_current.rotation, 0);
+    const korm::Point3f up = m_fixedUp ? m_upAxis : m_current.axis(1);
+    const korm::Point3f right = m_current.axis(0);
     const double yaw = horizontal * 0.2 * yawPi / 180;
     korm::Matrix44f turned = m_current.rotation * rotationAbout(up, yaw);
     if (horizontal == 0) {

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+// How move() takes its three numbers.
+enum class MoveMode { Translate = 0, Turn = 1 };
+
 class touch_camera_controller : public camera_controller {
 public:
     touch_camera_controller(const korm::Shotf &camera, float step, bool fixedUp);
@@ -32,11 +35,11 @@ public:
     // The camera stays where the glide has brought it.
     void stopAnimation() { glide.reset(); }
 
-    // Ends any glide where it is, then: mode 0 translates by step * (a right, b forward, c up). Mode 1 turns: a
-    // pixels of horizontal drag yaw 0.2 degree each; b pixels of vertical drag
-    // pitch -0.05 degree each, only for a purely vertical drag (a == 0); c is
-    // ignored. Other modes do nothing.
-    void move(int mode, float a, float b, float c);
+    // Ends any glide where it is, then: Translate moves by step * (a right, b
+    // forward, c up). Turn: a pixels of horizontal drag yaw 0.2 degree each; b
+    // pixels of vertical drag pitch -0.05 degree each, only for a purely
+    // vertical drag (a == 0); c is ignored.
+    void move(MoveMode mode, float a, float b, float c);
 
 private:
     void translate(float right, float forward, float up);

@@ -6,7 +6,7 @@
 
 int GlobalOptions::ramUsageMB = 0;
 int GlobalOptions::gpuUsageMB = 0;
-int GlobalOptions::sceneBackgroundKind = 0;
+BackgroundKind GlobalOptions::sceneBackgroundKind = BackgroundKind::PlainColour;
 std::vector<std::array<float, 4>> GlobalOptions::sceneBackgroundVertices;
 std::array<float, 4> GlobalOptions::backgroundColor{120.0f / 255.0f, 163.0f / 255.0f, 197.0f / 255.0f, 1.0f};
 float GlobalOptions::speed = 1.0f;

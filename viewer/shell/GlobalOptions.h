@@ -11,14 +11,16 @@
 #include <array>
 #include <vector>
 
+// The scene's background, in the viewer's numbering.
+enum class BackgroundKind { PlainColour = 0, Sphere = 1, GroundPlane = 2 };
+
 class GlobalOptions {
 public:
     GlobalOptions() = delete;
 
     static int ramUsageMB;
     static int gpuUsageMB;
-    // 0 plain colour, 1 sphere, 2 ground plane.
-    static int sceneBackgroundKind;
+    static BackgroundKind sceneBackgroundKind;
     // Sphere bands as (r, g, b, height).
     static std::vector<std::array<float, 4>> sceneBackgroundVertices;
     static std::array<float, 4> backgroundColor;

@@ -65,17 +65,16 @@ QString cameraRefusal(korm::CameraLineResult result, const QString &attribute)
 }
 
 MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), scene(scene_renderer::instance())
 {
     ui->setupUi(this);
     commandChannel = argc > 1 && std::strcmp(argv[1], "-C") == 0;
 
-    scene_renderer &scene = scene_renderer::instance();
     connect(&scene, &scene_renderer::set_progress_bar, ui->progressBar, &QProgressBar::setValue);
     connect(&scene, &scene_renderer::restore_time_filter_slider, ui->timeFilter, &QSlider::setValue);
     scene.set_time_filter_steps(ui->timeFilter->maximum() + 1);
 
-    glWidget = new GLWidget;
+    glWidget = new GLWidget(scene);
     ui->OpenGLContainer->addWidget(glWidget);
     connect(glWidget, &GLWidget::setStatusBar, ui->status_label, &QLabel::setText);
     connect(glWidget, &GLWidget::error, this, &MainWindow::showMessage);
@@ -106,7 +105,6 @@ void MainWindow::createOptionsWindow()
     // Closing the viewer ends the program even while the options are open.
     optionsWindow->setAttribute(Qt::WA_QuitOnClose, false);
     optionsWindow->hide();
-    scene_renderer &scene = scene_renderer::instance();
     connect(optionsWindow.get(), &OptionsDialog::ramCacheChanged, &scene, &scene_renderer::setRAMcapacity);
     connect(optionsWindow.get(), &OptionsDialog::gpuCacheChanged, &scene, &scene_renderer::setGPUcapacity);
     connect(optionsWindow.get(), &OptionsDialog::backgroundColorChanged, glWidget, qOverload<>(&QWidget::update));
@@ -426,7 +424,7 @@ void MainWindow::on_Near_clicked() { glWidget->near_img_clicked(); }
 
 void MainWindow::on_Options_clicked() { toggleOptions(); }
 
-void MainWindow::on_timeFilter_valueChanged(int value) { scene_renderer::instance().setTimeFilterPosition(value); }
+void MainWindow::on_timeFilter_valueChanged(int value) { scene.setTimeFilterPosition(value); }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {

@@ -14,6 +14,7 @@ namespace Ui {
 class MainWindow;
 }
 class GLWidget;
+class scene_renderer;
 class NetOpenDialog;
 class OptionsDialog;
 class QMessageBox;
@@ -100,6 +101,8 @@ private:
     // A top-level window of its own, so owned here rather than by a parent.
     std::unique_ptr<OptionsDialog> optionsWindow;
     NetOpenDialog *netDialog = nullptr;
+    // The viewer's one scene, which the view draws.
+    scene_renderer &scene;
     GLWidget *glWidget = nullptr;
     bool commandChannel = false;
     // The dataset to open once the view has drawn its first frame.

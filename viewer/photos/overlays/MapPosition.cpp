@@ -28,7 +28,7 @@ std::vector<MapPosition> mapPositions(const ImageCollection &collection, const k
             continue;
         const korm::Shotf &shot = collection.shot(i);
         const korm::Point3d viewpoint = toDouble(shot.viewpoint);
-        const korm::Point3d zAxis(shot.rotation(2, 0), shot.rotation(2, 1), shot.rotation(2, 2));
+        const korm::Point3d zAxis = toDouble(shot.axis(2));
         MapPosition entry;
         entry.photo = i;
         entry.position = modelToMetric(viewpoint, modelTransform);

@@ -102,9 +102,12 @@ void minimap::loadFromDescription(const lumifoldIndexRead &description, int coll
     cancelDownload();
     m_transform = description.modelTransform();
     const korm::Point3d offset = description.metricOffset();
+    collectionPositions.clear();
+    for (int i = 0; i < description.collectionCount(); ++i)
+        collectionPositions.push_back(mapPositions(description.collection(i), m_transform, offset, m_cameraMode));
     m_positions.clear();
     if (collection >= 0 && collection < description.collectionCount())
-        m_positions = mapPositions(description.collection(collection), m_transform, offset, m_cameraMode);
+        m_positions = collectionPositions[std::size_t(collection)];
     // The corners are longitude, latitude pairs in decimal degrees.
     const korm::Point3d &bottom = description.mapBottomCorner(), &top = description.mapTopCorner();
     bottomMetric = degreesToMetric(bottom.x, bottom.y, 0, offset);
@@ -112,6 +115,14 @@ void minimap::loadFromDescription(const lumifoldIndexRead &description, int coll
     m_hasMap = spansArea(bottomMetric, topMetric);
     loadPicture(description.mapImagePath());
     m_ready = true;
+}
+
+void minimap::showCollection(int collection)
+{
+    if (!m_ready || collection < 0 || std::size_t(collection) >= collectionPositions.size())
+        return;
+    m_positions = collectionPositions[std::size_t(collection)];
+    makeTexture();
 }
 
 void minimap::loadPicture(const QString &path)
@@ -175,7 +186,7 @@ void minimap::makeTexture()
         places.add(entry.position);
     if (places.isEmpty())
         places.add(korm::Point3d());
-    const double diagonal = korm::norm(places.max - places.min);
+    const double diagonal = places.diagonal();
     const bool onMap = m_showsMap && bottomMetric != korm::Point3d();
     m_extent = widened(places, diagonal > 0 ? (onMap ? diagonal / 4 : diagonal / 10) : loneMargin);
     m_zoom = 1;
@@ -206,8 +217,7 @@ void minimap::resize(int viewWidth, int viewHeight)
 void minimap::setViewCamera(const korm::Shotf &camera)
 {
     const korm::Point3d viewpoint = toDouble(camera.viewpoint);
-    // The camera looks along -z, the third row of its rotation.
-    const korm::Point3d forward(-camera.rotation(2, 0), -camera.rotation(2, 1), -camera.rotation(2, 2));
+    const korm::Point3d forward = toDouble(camera.viewDirection());
     m_viewPosition = modelToMetric(viewpoint, m_transform);
     m_viewDirection = modelToMetric(viewpoint + forward, m_transform) - m_viewPosition;
     m_hasViewCamera = true;

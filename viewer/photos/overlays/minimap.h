@@ -36,6 +36,8 @@ public:
     // there is no such collection). A map picture named by an "http://" URL
     // arrives later; the default picture shows meanwhile.
     void loadFromDescription(const lumifoldIndexRead &description, int collection);
+    // The places of another collection of the description last loaded.
+    void showCollection(int collection);
     // A map picture still on its way is not waited for any longer.
     void cancelDownload();
     // A download that transfers nothing for this long fails.
@@ -123,6 +125,8 @@ private:
     bool m_anchoredTop;
     double m_zoom = 1.0;
     std::vector<MapPosition> m_positions;
+    // Of every collection of the description, by its index.
+    std::vector<std::vector<MapPosition>> collectionPositions;
     korm::Box3d m_extent;
     // Where the picture lies in the shown area.
     OverlayArea m_pictureArea;
