@@ -3,10 +3,11 @@
 // one) seen from above, a blue dot where each photograph was taken, a marker
 // for the photograph nearest to the camera and a cone for the camera itself.
 // Dragging on it picks the photograph nearest to the mouse; a double-click in
-// its zoom corner magnifies it about its centre, where the map stays put
-// while a drag changes the current photograph. Places are in the dataset's metric frame,
-// from the photographs' cameras or from their GPS texts. Mouse positions are
-// view pixels from the left and from the bottom.
+// its zoom corner magnifies it about its centre (not about the current
+// photograph, so that the map stays put under a drag that changes it). Places
+// are in the dataset's metric frame, from the photographs' cameras or from
+// their GPS texts. Mouse positions are view pixels from the left and from the
+// bottom.
 // GUI thread only; draw() needs the view's context current.
 #include "MapPosition.h"
 #include "MapView.h"
