@@ -505,6 +505,50 @@ private slots:
         QCOMPARE(bars.bar(ThumbnailBars::top)->current(), topCurrent);
     }
 
+    // The wheel steps the bar that has the input by whole notches of 120
+    // eighths of a degree, gathering parts of a notch until they make one;
+    // turning the other way drops the parts gathered, and a turn with no
+    // vertical part moves nothing.
+    void wheelSteps_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<QList<int>>("chosen");
+        const int bottom = ThumbnailBars::bottom, top = ThumbnailBars::top;
+        QTest::newRow("a notch away") << bottom << QList<int>{120} << QList<int>{3};
+        QTest::newRow("a notch back") << bottom << QList<int>{-120} << QList<int>{1};
+        QTest::newRow("a notch on the top bar") << top << QList<int>{-120} << QList<int>{1};
+        QTest::newRow("sideways only") << bottom << QList<int>{0, 0} << QList<int>{};
+        QTest::newRow("three thirds") << bottom << QList<int>{40, 40, 40} << QList<int>{3};
+        QTest::newRow("two halves back") << bottom << QList<int>{-60, -60} << QList<int>{1};
+        QTest::newRow("sideways between halves") << bottom << QList<int>{60, 0, 60} << QList<int>{3};
+        QTest::newRow("fine steps") << bottom << QList<int>{15, 15, 15, 15, 15, 15, 15, 15, 15} << QList<int>{3};
+        QTest::newRow("two notches at once") << bottom << QList<int>{240} << QList<int>{4};
+        QTest::newRow("back and forth") << bottom << QList<int>{80, -40, 80} << QList<int>{};
+        QTest::newRow("turned back") << bottom << QList<int>{-100, 60, 60} << QList<int>{3};
+        QTest::newRow("past the end") << bottom << QList<int>{120, 120, 120} << QList<int>{3, 4, 4};
+    }
+    void wheelSteps()
+    {
+        QFETCH(int, target);
+        QFETCH(QList<int>, deltas);
+        QFETCH(QList<int>, chosen);
+        ThumbnailBars bars;
+        for (int b : {ThumbnailBars::bottom, ThumbnailBars::top})
+            bars.create(b, barWidth, viewHeight, 0.2f)->setup(5, {}, {});
+        ThumbnailBar &bar = *bars.bar(target), &other = *bars.bar(1 - target);
+        QSignalSpy steps(&bar, &ThumbnailBar::currentChanged);
+        QSignalSpy otherSteps(&other, &ThumbnailBar::currentChanged);
+        for (int delta : deltas)
+            QVERIFY(bars.wheel(target, delta));
+        QCOMPARE(arguments(steps), chosen);
+        QCOMPARE(bar.current(), chosen.isEmpty() ? 2 : chosen.back());
+        QCOMPARE(otherSteps.count(), 0);
+        // Elsewhere the wheel is not the bars'.
+        QVERIFY(!bars.wheel(2, 120));
+        QCOMPARE(arguments(steps), chosen);
+    }
+
     // A settled bar reports its visibility once; only a change is reported again.
     void visibilityReportedOnChange()
     {

@@ -24,6 +24,7 @@
 
 #include <TestFiles.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -488,6 +489,91 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
         QVERIFY(load(map, indexText(twoPhotos, northWest, northWest, QString())));
         QCOMPARE(map.zoom(), 1.0);
+    }
+
+    // Zooming magnifies about the middle of the square: a photograph is
+    // drawn where the zoom about the middle puts it, picked where it is
+    // drawn, and left out once it falls off the square, as the camera is.
+    void zoomDrawsAndPicksAlike_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("dots");
+        // 5 x 5 photographs 20 m apart east, 10 m north, around (100, 50): the
+        // outer ring falls off at 1.5 and all but the middle at 3.375.
+        QTest::newRow("unzoomed") << 0 << 1.0 << 25;
+        QTest::newRow("1.5") << 1 << 1.5 << 9;
+        QTest::newRow("2.25") << 2 << 2.25 << 9;
+        QTest::newRow("3.375") << 3 << 3.375 << 1;
+        QTest::newRow("5.0625") << 4 << 5.0625 << 1;
+        QTest::newRow("back to 1") << 5 << 1.0 << 25;
+    }
+    void zoomDrawsAndPicksAlike()
+    {
+        QFETCH(int, clicks);
+        QFETCH(double, zoom);
+        QFETCH(int, dots);
+        QList<Photo> grid;
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column) {
+                Photo photo{QPointF(60 + 20 * column, 30 + 10 * row)};
+                photo.looksDown = true;
+                grid << photo;
+            }
+        minimap map(false);
+        QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
+        QVERIFY(load(map, indexText(grid, northWest, northWest, QString())));
+        korm::Shotf camera;
+        camera.viewpoint = {60, 30, 2};
+        map.setViewCamera(camera);
+        for (int i = 0; i < clicks; ++i)
+            QVERIFY(map.mouseDoubleClick(1, 1));
+        QCOMPARE(map.zoom(), zoom);
+
+        const ViewRect r = map.rect();
+        const korm::Box3d &e = map.extent();
+        const double pixelsPerMetreX = r.width / (e.max.x - e.min.x) * zoom;
+        const double pixelsPerMetreY = r.height / (e.max.y - e.min.y) * zoom;
+        const OverlayDrawing drawing = map.drawing(-1, 1, false, nullptr);
+        // Where the painter puts a vertex: the area across the viewport.
+        const auto drawnAt = [&](const OverlayVertex &v) {
+            const OverlayArea &a = drawing.area;
+            return QPointF(r.x + (v.x - a.left) / (a.right - a.left) * r.width,
+                           r.y + (v.y - a.bottom) / (a.top - a.bottom) * r.height);
+        };
+        int drawnDots = 0;
+        bool cameraShown = false;
+        for (const OverlayMark &mark : drawing.marks) {
+            QCOMPARE(mark.shape, OverlayMark::Point);
+            const QPointF pixel = drawnAt(mark.vertices[0]);
+            QVERIFY2(r.x <= pixel.x() && pixel.x() <= r.x + r.width && r.y <= pixel.y() &&
+                         pixel.y() <= r.y + r.height,
+                     qPrintable(QStringLiteral("drawn at %1 %2").arg(pixel.x()).arg(pixel.y())));
+            if (mark.size != 4) {
+                cameraShown = true;
+                continue;
+            }
+            ++drawnDots;
+            const QPointF place(mark.vertices[0].x, mark.vertices[0].y);
+            const auto at = std::find_if(grid.begin(), grid.end(), [&](const Photo &p) {
+                return std::abs(p.at.x() - place.x()) < 1e-3 && std::abs(p.at.y() - place.y()) < 1e-3;
+            });
+            QVERIFY(at != grid.end());
+            const int photo = int(at - grid.begin());
+            // About the middle: (100, 50) stays in the middle of the square.
+            const QPointF expected(r.x + r.width / 2.0 + (place.x() - 100) * pixelsPerMetreX,
+                                   r.y + r.height / 2.0 + (place.y() - 50) * pixelsPerMetreY);
+            QVERIFY2(std::abs(pixel.x() - expected.x()) < 1e-3 && std::abs(pixel.y() - expected.y()) < 1e-3,
+                     qPrintable(QStringLiteral("photograph %1 drawn at %2 %3, not %4 %5")
+                                    .arg(photo)
+                                    .arg(pixel.x())
+                                    .arg(pixel.y())
+                                    .arg(expected.x())
+                                    .arg(expected.y())));
+            QCOMPARE(map.nearestShot(int(std::lround(pixel.x())), int(std::lround(pixel.y()))), photo);
+        }
+        QCOMPARE(drawnDots, dots);
+        QCOMPARE(cameraShown, dots == 25);
     }
 
     // A map that is not a whole picture gives the default picture, with one

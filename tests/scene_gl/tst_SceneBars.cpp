@@ -239,8 +239,9 @@ private slots:
 
         // Steps go along the strip, which shows photographs 1 0 2 3.
         const ThumbnailStrip &strip = bottom.strip();
-        QWheelEvent none(onBar, onBar, QPoint(), QPoint(0, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        renderer->wheel(&none);
+        QWheelEvent back(onBar, onBar, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
+        renderer->wheel(&back);
         QCOMPARE(strip.current(), 1);
         QCOMPARE(photos.active(), 0);
         key(Qt::Key_Minus, QEvent::KeyPress);

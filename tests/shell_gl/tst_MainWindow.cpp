@@ -156,6 +156,9 @@ void tst_MainWindow::keyFLeavesFullScreen()
     MainWindow window(1, noArguments);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A window shortcut, which needs the keyboard.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F);
     QTRY_VERIFY(window.isFullScreen());
     QTest::keyClick(&window, Qt::Key_F);

@@ -11,6 +11,7 @@
 #include <models/Model3D.h>
 #include <photos/collection/ImageCollectionRenderer.h>
 #include <photos/images/ImageToken.h>
+#include <photos/overlays/minimap.h>
 #include <photos/cache/PCController.h>
 #include <scene/GLWidget.h>
 #include <scene/scene_renderer.h>
@@ -98,6 +99,7 @@ private slots:
     void cleanupTestCase();
     void optionsToggle_data();
     void optionsToggle();
+    void windowKeysAfterAClickOnTheView();
     void openNetShowsTheDialog();
     void budgetsReachThePhotoCaches();
     void backgroundColourReachesTheView();
@@ -134,6 +136,9 @@ void tst_MainWindowDialogs::init()
     m_window = std::make_unique<MainWindow>(1, noArguments);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // O and F are window shortcuts: the window must have the keyboard.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void tst_MainWindowDialogs::cleanup()
@@ -182,6 +187,48 @@ void tst_MainWindowDialogs::optionsToggle()
     QTRY_COMPARE(options->geometry(), centredOver(*m_window, *options));
     toggle();
     QVERIFY(options->isHidden());
+}
+
+// A click gives the view the keys, which it keeps for the scene, but O and F
+// stay the window's; in the dialogs they are letters as ever.
+void tst_MainWindowDialogs::windowKeysAfterAClickOnTheView()
+{
+    loadLocalDataset();
+    GLWidget *view = m_window->view();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
+    QVERIFY(view->hasFocus());
+    const minimap &map = *scene_renderer::instance().minimapWidget();
+    QVERIFY(map.isVisible());
+    QTest::keyClick(view, Qt::Key_M);
+    QVERIFY(!map.isVisible());
+
+    OptionsDialog *options = m_window->options();
+    QTest::keyClick(view, Qt::Key_O);
+    QVERIFY(options->isVisible());
+    QTest::keyClick(view, Qt::Key_O);
+    QVERIFY(options->isHidden());
+    QTest::keyClick(view, Qt::Key_F);
+    QTRY_VERIFY(m_window->isFullScreen());
+    QTest::keyClick(view, Qt::Key_F);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QVERIFY(view->hasFocus());
+
+    click(m_window.get(), "OpenNet");
+    NetOpenDialog *dialog = m_window->netOpen();
+    QLineEdit *address = dialog->findChild<QComboBox *>("m_path")->lineEdit();
+    address->clear();
+    QTest::keyClicks(address, QStringLiteral("of"));
+    QCOMPARE(address->text(), QStringLiteral("of"));
+    click(dialog, "m_cancel");
+    QTest::keyClick(view, Qt::Key_O);
+    QVERIFY(options->isVisible());
+    options->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(options));
+    auto *ram = options->findChild<QSpinBox *>("edit_ram");
+    for (Qt::Key key : {Qt::Key_O, Qt::Key_F})
+        QTest::keyClick(ram, key);
+    QVERIFY(options->isVisible());
+    QVERIFY(!m_window->isFullScreen());
 }
 
 void tst_MainWindowDialogs::openNetShowsTheDialog()

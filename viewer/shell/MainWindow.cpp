@@ -19,8 +19,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -117,7 +117,9 @@ void MainWindow::createNetDialog()
     connect(netDialog, &NetOpenDialog::urlChosen, this, &MainWindow::open);
 }
 
-// Window shortcuts: they work whichever control has the focus.
+// Window shortcuts: they work whichever control has the focus, the view
+// included, which takes every key it is given. A dialog is a window of its
+// own, so typing there is never taken for one of them.
 void MainWindow::createShortcuts()
 {
     const auto add = [this](const QKeySequence &keys, void (MainWindow::*slot)()) {
@@ -129,6 +131,8 @@ void MainWindow::createShortcuts()
     add(QKeySequence::Copy, &MainWindow::copyCamera);
     add(QKeySequence::Paste, &MainWindow::pasteCamera);
     add(QKeySequence(Qt::Key_F12), &MainWindow::saveScreenshot);
+    add(QKeySequence(Qt::Key_F), &MainWindow::toggleFullScreen);
+    add(QKeySequence(Qt::Key_O), &MainWindow::toggleOptions);
 }
 
 void MainWindow::openWhenShown(const QString &dataset)
@@ -426,19 +430,15 @@ void MainWindow::on_Options_clicked() { toggleOptions(); }
 
 void MainWindow::on_timeFilter_valueChanged(int value) { scene.setTimeFilterPosition(value); }
 
-void MainWindow::keyPressEvent(QKeyEvent *event)
+void MainWindow::toggleFullScreen()
 {
-    if (event->key() == Qt::Key_F) {
-        if (!isFullScreen()) {
-            showFullScreen();
-            return;
-        }
-        showNormal();
-        resize(normalSize);
-        move(normalPos);
-    } else if (event->key() == Qt::Key_O) {
-        toggleOptions();
+    if (!isFullScreen()) {
+        showFullScreen();
+        return;
     }
+    showNormal();
+    resize(normalSize);
+    move(normalPos);
 }
 
 void MainWindow::moveEvent(QMoveEvent *)

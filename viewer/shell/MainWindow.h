@@ -69,7 +69,6 @@ private slots:
     void on_timeFilter_valueChanged(int value);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -96,6 +95,8 @@ private:
     void showCentred(QWidget *dialog);
     // Shows the options window centred over this one, or hides it.
     void toggleOptions();
+    // The key F: as the Fullscreen button, but back to the normal size before the place.
+    void toggleFullScreen();
 
     std::unique_ptr<Ui::MainWindow> ui;
     // A top-level window of its own, so owned here rather than by a parent.

@@ -392,3 +392,10 @@ bool ThumbnailBar::keyPress(int key)
     }
     return false;
 }
+
+void ThumbnailBar::wheel(int angleDelta)
+{
+    const int steps = wheelSteps.add(angleDelta);
+    if (steps != 0)
+        shiftCurrent(steps);
+}

@@ -5,7 +5,8 @@
 // in grouped columns, gliding to their places whenever the current one
 // changes. Hovering emphasises a thumbnail (with an enlarged preview on
 // request), a click selects it, dragging a thumbnail scrolls the strip,
-// dragging the inner edge resizes the bar, the keys plus and minus step.
+// dragging the inner edge resizes the bar, the wheel and the keys plus and
+// minus step.
 //
 // Inside, everything is a position in the strip; at the boundary, every
 // signal and slot speaks of photographs, the numbers of the bar's thumbnails
@@ -14,6 +15,7 @@
 // from its bottom edge. GUI thread; draw() needs a current GL context.
 #include "BezierCurve.h"
 #include "ThumbnailStrip.h"
+#include "WheelSteps.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -63,6 +65,9 @@ public:
     bool mouseRelease(int x, int y, int button);
     // Whether the key was the bar's.
     bool keyPress(int key);
+    // A vertical wheel turn in eighths of a degree: a step per whole notch
+    // gathered, away from the user to the next photograph.
+    void wheel(int angleDelta);
 
     // Read access, in photographs except for the strip itself.
     const ThumbnailStrip &strip() const { return m_strip; }
@@ -147,6 +152,7 @@ private:
     int pressY = 0;
     int direction = 1;
     bool resizeHover = false;
+    WheelSteps wheelSteps;
     // The visibility last announced, and the one being measured.
     std::vector<float> announcedVisibility;
     std::vector<float> measuredVisibility;

@@ -100,12 +100,12 @@ bool ThumbnailBars::mouseRelease(int target, int x, int y, int button)
     return b && b->mouseRelease(x, y, button);
 }
 
-bool ThumbnailBars::wheel(int target, int delta)
+bool ThumbnailBars::wheel(int target, int angleDeltaY)
 {
     ThumbnailBar *b = targetBar(target);
     if (!b)
         return false;
-    b->shiftCurrent(delta > 0 ? 1 : -1);
+    b->wheel(angleDeltaY);
     return true;
 }
 

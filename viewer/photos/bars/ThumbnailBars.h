@@ -38,7 +38,9 @@ public:
     int mouseMove(int x, int y, int buttons, int viewHeight, int target);
     // Whether the bar that has the input took the event.
     bool mouseRelease(int target, int x, int y, int button);
-    bool wheel(int target, int delta);
+    // Whether the bar that has the input took the wheel; a turn without a
+    // vertical part (a sideways trackpad scroll) is taken and moves nothing.
+    bool wheel(int target, int angleDeltaY);
     bool keyPress(int target, int key);
 
 private:

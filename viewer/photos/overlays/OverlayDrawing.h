@@ -32,11 +32,10 @@ struct OverlayArea {
 };
 
 struct OverlayDrawing {
+    // Nothing is drawn outside it.
     ViewRect viewport;
-    // Shown across the viewport, before the zoom.
+    // Shown across the viewport.
     OverlayArea area;
-    // Uniform scale about the area's origin.
-    double zoom = 1;
     // Where the picture lies, and its opacity.
     OverlayArea pictureArea;
     float pictureOpacity = 1;

@@ -83,13 +83,15 @@ void paintOverlay(const OverlayDrawing &drawing, OverlayTexture &picture)
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glViewport(drawing.viewport.x, drawing.viewport.y, drawing.viewport.width, drawing.viewport.height);
+    // Wide points near the edge would otherwise spill over into the scene.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(drawing.viewport.x, drawing.viewport.y, drawing.viewport.width, drawing.viewport.height);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     loadProjection(drawing.area);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glScaled(drawing.zoom, drawing.zoom, drawing.zoom);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

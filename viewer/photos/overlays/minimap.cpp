@@ -241,8 +241,8 @@ OverlayDrawing minimap::drawing(int current, float opacity, bool showCurrent, co
     d.viewport = m_rect;
     if (!m_ready)
         return d;
-    d.area = {m_extent.min.x, m_extent.max.x, m_extent.min.y, m_extent.max.y};
-    d.zoom = m_zoom;
+    const MapView square = view();
+    d.area = square.area();
     d.pictureArea = m_pictureArea;
     d.pictureOpacity = opacity;
 
@@ -266,6 +266,14 @@ OverlayDrawing minimap::drawing(int current, float opacity, bool showCurrent, co
     if (showCurrent && at != m_positions.end() && at->photo == current)
         addCurrentMarker(d, *at);
     addCameraMarker(d);
+    // A point off the square would show as a part of a dot at its edge, or
+    // not at all, as the driver pleases; triangles are cut at the edge.
+    d.marks.erase(std::remove_if(d.marks.begin(), d.marks.end(),
+                                 [&square](const OverlayMark &mark) {
+                                     return mark.shape == OverlayMark::Point &&
+                                            !square.shows(mark.vertices[0].x, mark.vertices[0].y);
+                                 }),
+                  d.marks.end());
 
     d.showKnob = m_pressed;
     d.knobX = knobX;
@@ -303,7 +311,7 @@ void minimap::addCameraMarker(OverlayDrawing &d) const
     const double across = std::hypot(m_viewDirection.x, m_viewDirection.y);
     const double length = korm::norm(m_viewDirection);
     if (length > 0 && across > 1e-6 * length) {
-        const double coneLength = cameraConeShare * (m_extent.max.x - m_extent.min.x) / m_zoom;
+        const double coneLength = cameraConeShare * (d.area.right - d.area.left);
         d.marks.push_back(cone(m_viewPosition, m_viewDirection.x / across, m_viewDirection.y / across, coneLength,
                                coneLength, cameraColour, cameraFarColour));
     }
@@ -350,13 +358,17 @@ bool minimap::mouseDoubleClick(int x, int y)
     return inside(x, y) && m_visible;
 }
 
+MapView minimap::view() const
+{
+    return MapView(m_extent, m_zoom, m_rect);
+}
+
 int minimap::nearestShot(int x, int y)
 {
     if (!m_ready)
         return -1;
-    const korm::Point3d &low = m_extent.min, &high = m_extent.max;
-    const double mx = m_rect.width > 0 ? low.x + (high.x - low.x) / m_rect.width * (x - m_rect.x) : low.x;
-    const double my = m_rect.height > 0 ? low.y + (high.y - low.y) / m_rect.height * (y - m_rect.y) : low.y;
+    const QPointF at = view().metricAt(x, y);
+    const double mx = at.x(), my = at.y();
     int nearest = -1;
     double best = pickRange;
     for (const MapPosition &entry : m_positions) {

@@ -3,11 +3,14 @@
 // one) seen from above, a blue dot where each photograph was taken, a marker
 // for the photograph nearest to the camera and a cone for the camera itself.
 // Dragging on it picks the photograph nearest to the mouse; a double-click in
-// its zoom corner magnifies it. Places are in the dataset's metric frame,
-// from the photographs' cameras or from their GPS texts. Mouse positions are
-// view pixels from the left and from the bottom.
+// its zoom corner magnifies it about its centre (not about the current
+// photograph, so that the map stays put under a drag that changes it). Places
+// are in the dataset's metric frame, from the photographs' cameras or from
+// their GPS texts. Mouse positions are view pixels from the left and from the
+// bottom.
 // GUI thread only; draw() needs the view's context current.
 #include "MapPosition.h"
+#include "MapView.h"
 #include "OverlayDrawing.h"
 #include "OverlayTexture.h"
 #include "ViewRect.h"
@@ -110,6 +113,8 @@ private:
     void addCurrentMarker(OverlayDrawing &drawing, const MapPosition &current) const;
     void addCameraMarker(OverlayDrawing &drawing) const;
     bool inside(int x, int y) const { return m_rect.contains(x, y); }
+    // The shown area and its pixels, for drawing and picking alike.
+    MapView view() const;
 
     ViewRect m_rect{0, 0, 256, 256};
     QImage m_image = defaultPicture();
