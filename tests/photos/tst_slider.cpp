@@ -5,8 +5,11 @@
 
 #include <photos/overlays/slider.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +50,7 @@ private slots:
 
     // On the 250 x 200 pad at (750, 0): the middle column is x 833 ... 916,
     // split at y 100; the middle band is y 66 ... 132, split at x 875.
-    void pressedMoveSendsTheWays_data()
+    void pressSendsTheWays_data()
     {
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QList<int>>("sent");
@@ -60,7 +63,9 @@ private slots:
         QTest::newRow("crossing, upper right") << QPoint(900, 120) << QList<int>{1, 4} << QPointF(0.2, 0.2);
         QTest::newRow("corner") << QPoint(760, 10) << QList<int>{} << QPointF(-0.92, -0.9);
     }
-    void pressedMoveSendsTheWays()
+    // A click steps once: the press tells the ways, a move that stays on the
+    // same arms tells nothing more.
+    void pressSendsTheWays()
     {
         QFETCH(QPoint, at);
         QFETCH(QList<int>, sent);
@@ -70,29 +75,50 @@ private slots:
         pad.initialise();
         QSignalSpy keys(&pad, &slider::key_pressed);
         QVERIFY(pad.mousePress(at.x(), at.y()));
-        QVERIFY(keys.isEmpty());
+        QCOMPARE(codes(keys), sent);
         QVERIFY(pad.mouseMove(at.x(), at.y()));
         QCOMPARE(codes(keys), sent);
         QVERIFY(qAbs(pad.knobX() - knob.x()) < 1e-6);
         QVERIFY(qAbs(pad.knobY() - knob.y()) < 1e-6);
     }
 
-    // A move off the pad ends the press: back on it, moves send nothing until
-    // the next press.
+    // A move off the pad ends the press and its repeats: back on it, moves
+    // send nothing until the next press; a move onto another arm sends its way.
     void leavingEndsThePress()
     {
         slider pad(true);
         pad.resize(1000, 800);
         pad.initialise();
         QSignalSpy keys(&pad, &slider::key_pressed);
-        QVERIFY(pad.mousePress(875, 700));
+        QVERIFY(pad.mousePress(875, 780));
+        QCOMPARE(codes(keys), QList<int>{1});
         QVERIFY(!pad.mouseMove(700, 700));
         QVERIFY(!pad.isPressed());
+        QVERIFY(!pad.isRepeating());
         QVERIFY(pad.mouseMove(875, 700));
-        QVERIFY(keys.isEmpty());
-        QVERIFY(pad.mousePress(875, 700));
-        QVERIFY(pad.mouseMove(875, 700));
-        QCOMPARE(codes(keys), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(codes(keys), QList<int>{1});
+        QVERIFY(pad.mousePress(875, 780));
+        QVERIFY(pad.mouseMove(980, 700));
+        QCOMPARE(codes(keys), QList<int>({1, 1, 4}));
+    }
+
+    // Holding the button repeats the way at a steady pace until the release.
+    void holdingRepeats()
+    {
+        slider pad(false);
+        pad.resize(1000, 800);
+        pad.initialise();
+        QSignalSpy keys(&pad, &slider::key_pressed);
+        QElapsedTimer held;
+        held.start();
+        QVERIFY(pad.mousePress(980, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(keys.count() >= 3, 5000);
+        QVERIFY(held.elapsed() >= slider::repeatDelayMs + slider::repeatIntervalMs);
+        QVERIFY(pad.mouseRelease(980, 100));
+        QVERIFY(!pad.isRepeating());
+        QList<int> sent = codes(keys);
+        QCOMPARE(sent.takeLast(), 0);
+        QVERIFY(std::all_of(sent.begin(), sent.end(), [](int code) { return code == 4; }));
     }
 
     // A release sends 0 whatever came before and puts the dot back; it is the

@@ -55,7 +55,11 @@ private:
     QObject context;
 };
 
-const QString sourceNotFound = QStringLiteral("error Source not found | The selected source does not exist!");
+// The report names what could not be found.
+QString sourceNotFound(const QString &path)
+{
+    return QStringLiteral("error Source not found | The selected source does not exist!\n") + path;
+}
 
 // A local port on which nothing listens.
 quint16 closedPort()
@@ -110,12 +114,13 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("report");
         QTest::addColumn<QStringList>("progress");
-        QTest::newRow("missing file") << folder.filePath("absent.qdx") << sourceNotFound << QStringList();
-        // A folder exists but reads as nothing: the load starts and the reader reports it.
+        QTest::newRow("missing file") << folder.filePath("absent.qdx") << sourceNotFound(folder.filePath("absent.qdx"))
+                                      << QStringList();
+        // A folder exists but reads as nothing: the reader reports it, and no load starts.
         QTest::newRow("unreadable file") << folder.path() << "error Wrong file format | Failed to parse index file!"
-                                         << QStringList{"progress 0"};
-        QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort())
-                                            << sourceNotFound << QStringList();
+                                         << QStringList();
+        const QString unreachable = QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort());
+        QTest::newRow("unreachable server") << unreachable << sourceNotFound(unreachable) << QStringList();
     }
 
     void sourceThatCannotDeliver()
@@ -140,7 +145,8 @@ private slots:
         QVERIFY(!renderer.navigator().cameraController());
     }
 
-    // The reader's own report, and the previous dataset stays as it was.
+    // The reader's own report, and the previous dataset stays as it was: no
+    // load starts.
     void unreadableIndexReportsTheReadersError()
     {
         scene_renderer renderer;
@@ -153,7 +159,7 @@ private slots:
         renderer.open(folder.filePath("bad.qdx"));
         QCOMPARE(seen.matching("error"), QStringList{"error Wrong file format | Failed to parse index file!"});
         QCOMPARE(seen.matching("loaded"), QStringList());
-        QCOMPARE(seen.matching("progress"), QStringList{"progress 0"});
+        QCOMPARE(seen.matching("progress"), QStringList());
         QCOMPARE(renderer.model(), model.data());
         QVERIFY(renderer.navigator().cameraController());
     }

@@ -73,6 +73,8 @@ private slots:
         renderer = std::make_unique<scene_renderer>();
         view = std::make_unique<SceneView>(*renderer);
         view->frame();
+        // Moves jump (key I), which spares the tests the glides' time.
+        keyRelease(*renderer, Qt::Key_I, false);
         renderer->open(folder.filePath("set.qdx"));
         QVERIFY(renderer->photos().renderer(0) && renderer->photos().renderer(1));
         // A drawn frame tells the top bar where the view's top is.
@@ -233,6 +235,8 @@ private slots:
     {
         QFETCH(int, request);
         glideToTheEnd();
+        keyRelease(*renderer, Qt::Key_I, false);
+        QVERIFY(renderer->navigator().animatedMoves());
         QSignalSpy frames(renderer.get(), &scene_renderer::redraw);
         const korm::Shotf before = renderer->navigator().camera();
         const ImageCollectionRenderer *photos = renderer->photos().activeRenderer();

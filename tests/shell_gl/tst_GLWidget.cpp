@@ -51,6 +51,19 @@ bool showAt(GLWidget &widget, QSize size)
 
 bool isYellow(QRgb p) { return qRed(p) > 150 && qGreen(p) > 120 && qBlue(p) < 100; }
 
+// Waits until the view has drawn nothing on its own for more than half a
+// second, however long the photograph takes to arrive.
+bool waitUntilQuiet(GLWidget &widget)
+{
+    QSignalSpy frames(&widget, &QOpenGLWidget::frameSwapped);
+    const QDeadlineTimer quietDeadline(30000);
+    do {
+        frames.clear();
+        QTest::qWait(600);
+    } while (!frames.isEmpty() && !quietDeadline.hasExpired());
+    return frames.isEmpty();
+}
+
 }
 
 class tst_GLWidget : public QObject {
@@ -61,6 +74,8 @@ private slots:
     void splashSize();
     void inputIgnoredBeforeDataset();
     void inputForwardedWhileRendering();
+    void buttonsRedrawAViewAtRest_data();
+    void buttonsRedrawAViewAtRest();
     void statusEveryHalfSecond();
     void informationLines_data();
     void informationLines();
@@ -126,15 +141,8 @@ void tst_GLWidget::inputForwardedWhileRendering()
 
     // A frame drawn after more than half a second reports the status at once:
     // that tells whether an event drew the frame before returning. The half
-    // second counts from the last frame the view drew on its own, however long
-    // the photograph takes to arrive.
-    QSignalSpy frames(&widget, &QOpenGLWidget::frameSwapped);
-    const QDeadlineTimer quietDeadline(30000);
-    do {
-        frames.clear();
-        QTest::qWait(600);
-    } while (!frames.isEmpty() && !quietDeadline.hasExpired());
-    QVERIFY(frames.isEmpty());
+    // second counts from the last frame the view drew on its own.
+    QVERIFY(waitUntilQuiet(widget));
     QSignalSpy drawn(&widget, &GLWidget::setStatusBar);
     // Below the minimap, which takes the top left quarter of the width.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 140), widget.mapToGlobal(QPointF(30, 140)),
@@ -156,6 +164,41 @@ void tst_GLWidget::inputForwardedWhileRendering()
 
     widget.clear_data();
     QVERIFY(!widget.isRendering());
+}
+
+// Thumbs and Near img change what the view shows: a view at rest draws it
+// without waiting for the mouse.
+void tst_GLWidget::buttonsRedrawAViewAtRest_data()
+{
+    QTest::addColumn<bool>("thumbs");
+    QTest::newRow("Thumbs") << true;
+    QTest::newRow("Near img") << false;
+}
+
+void tst_GLWidget::buttonsRedrawAViewAtRest()
+{
+    QFETCH(bool, thumbs);
+    QTemporaryDir folder;
+    QString error;
+    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
+    QVERIFY2(!index.isEmpty(), qPrintable(error));
+    GLWidget widget(scene_renderer::instance());
+    QVERIFY(showAt(widget, QSize(320, 240)));
+    widget.open(index);
+    QTRY_VERIFY(widget.isRendering());
+    QVERIFY(waitUntilQuiet(widget));
+    QSignalSpy frames(&widget, &QOpenGLWidget::frameSwapped);
+    if (thumbs)
+        widget.thumbs_clicked();
+    else
+        widget.near_img_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 5000);
+    // The scene is the process's: later tests find the switch as it was.
+    if (thumbs)
+        widget.thumbs_clicked();
+    else
+        widget.near_img_clicked();
+    widget.clear_data();
 }
 
 void tst_GLWidget::statusEveryHalfSecond()

@@ -218,7 +218,7 @@ void tst_MainWindow::loadWithoutPathOpensLOAD()
     QVERIFY(!QFile::exists("LOAD"));
     window.read_message("LOAD");
     // The box is up, and the command has returned: later commands do not run inside it.
-    QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!"});
+    QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!\nLOAD"});
     QTRY_COMPARE(window.findChildren<QMessageBox *>().size(), 0);
     // Opening turns the time filter on; the host's commands leave the recent files alone.
     QVERIFY(window.findChild<QSlider *>("timeFilter")->isEnabled());
@@ -240,7 +240,8 @@ void tst_MainWindow::oneWarningBoxAtATime()
     QTRY_COMPARE(window.findChildren<QMessageBox *>().size(), 0);
     // Once answered, the next error has a box of its own.
     window.read_message("LOAD " + folder.filePath("d.qdx"));
-    QCOMPARE(answerWarnings(window), QStringList{"Source not found: The selected source does not exist!"});
+    QCOMPARE(answerWarnings(window),
+             QStringList{"Source not found: The selected source does not exist!\n" + folder.filePath("d.qdx")});
 }
 
 void tst_MainWindow::commandLineDatasetOpensOnceShown_data()

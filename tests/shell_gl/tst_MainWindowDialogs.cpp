@@ -197,7 +197,7 @@ void tst_MainWindowDialogs::windowKeysAfterAClickOnTheView()
     GLWidget *view = m_window->view();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
     QVERIFY(view->hasFocus());
-    const minimap &map = *scene_renderer::instance().minimapWidget();
+    const minimap &map = *scene_renderer::instance().overlays().minimapWidget();
     QVERIFY(map.isVisible());
     QTest::keyClick(view, Qt::Key_M);
     QVERIFY(!map.isVisible());

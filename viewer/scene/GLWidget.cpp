@@ -54,10 +54,9 @@ GLWidget::~GLWidget()
     doneCurrent();
 }
 
+// The dataset shown stays on screen until the new one has been read.
 void GLWidget::open(const QString &path)
 {
-    stopRender();
-    scene.closeDataset();
     scene.open(path);
 }
 
@@ -132,14 +131,17 @@ void GLWidget::clear_data()
     scene.closeDataset();
 }
 
+// A button changes what the view shows: a view at rest is drawn again.
 void GLWidget::thumbs_clicked()
 {
     scene.setShowThumbnails(!scene.showThumbnails());
+    update();
 }
 
 void GLWidget::near_img_clicked()
 {
     scene.setShowNearImages(!scene.showNearImages());
+    update();
 }
 
 void GLWidget::initializeGL()

@@ -59,7 +59,6 @@ void Navigator::moveTo(const korm::Shotf &camera)
         emit cameraMoved(controller->current());
     }
     m_viewState = ViewState::Scene;
-    emit moveStarted();
     emit frameWanted();
 }
 
@@ -74,6 +73,8 @@ bool Navigator::padStep(int direction)
         return false;
     const Step &step = steps[direction];
     controller->move(MoveMode::Translate, step.right, step.forward, step.up);
+    // The pad repeats while held, with no event to draw the view.
+    emit frameWanted();
     return true;
 }
 

@@ -76,8 +76,6 @@ public:
 signals:
     // The camera has moved (or stayed) in a frame, a jump or a pad step.
     void cameraMoved(korm::Shotf camera);
-    // A pending move has just started: the texts follow the new photograph.
-    void moveStarted();
     // Something is pending that only a frame carries out.
     void frameWanted();
 

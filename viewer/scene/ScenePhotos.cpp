@@ -166,6 +166,10 @@ void ScenePhotos::connectCollection(int bar)
     connect(photos, &ImageCollectionRenderer::activeChanged, cache,
             bottom ? &PCController::forceVisibleHiRes_A : &PCController::forceVisibleHiRes_B);
     connect(photos, &ImageCollectionRenderer::currentChanged, thumbnails, &ThumbnailBar::setCurrent);
+    connect(photos, &ImageCollectionRenderer::currentChanged, this, [this, bar] {
+        if (bar == m_activeCollection)
+            emit currentPhotoChanged();
+    });
     connect(photos, &ImageCollectionRenderer::highlightedChanged, thumbnails, &ThumbnailBar::setEmphasized);
     connect(photos, &ImageCollectionRenderer::previewRequested, thumbnails, &ThumbnailBar::setEmphasizedPreview);
 }

@@ -89,6 +89,8 @@ signals:
     // A bar's current photograph changed by the user's hand.
     void photoChosen(int id);
     void cursorHint(Qt::CursorShape shape);
+    // The active renderer's current photograph was set (again).
+    void currentPhotoChanged();
 
 private:
     void createBar(int bar, int viewWidth, int viewHeight, float heightShare);

@@ -46,11 +46,12 @@ void scene_renderer::connectUnits()
 {
     connect(&m_navigator, &Navigator::cameraMoved, this, &scene_renderer::currCameraChanged);
     connect(this, &scene_renderer::currCameraChanged, &m_photos, &ScenePhotos::followCamera);
-    connect(&m_navigator, &Navigator::moveStarted, this, &scene_renderer::printCurrentPhotoTexts);
     // A move asked while the view rests needs a frame to run.
     connect(&m_navigator, &Navigator::frameWanted, this, &scene_renderer::redraw);
 
     connect(&m_photos, &ScenePhotos::texturesChanged, this, &scene_renderer::redraw);
+    // The texts tell of the photograph on screen, wherever the camera took it.
+    connect(&m_photos, &ScenePhotos::currentPhotoChanged, this, &scene_renderer::printCurrentPhotoTexts);
     connect(&m_photos, &ScenePhotos::photoChosen, this, &scene_renderer::set_destination_camera);
     connect(&m_photos, &ScenePhotos::cursorHint, this, &scene_renderer::emitCursor);
 
@@ -118,9 +119,16 @@ void scene_renderer::resize(int width, int height)
 
 void scene_renderer::open(const QString &path)
 {
-    m_modelLoaded = false;
-    datasetPath = path;
-    startSource(true);
+    keptView.reset();
+    startSource(path, true);
+}
+
+// A reload keeps the view where it is, on the same collection.
+void scene_renderer::reload_images(bool load_3d_model)
+{
+    if (m_navigator.hasCamera() && m_photos.activeCollection() >= 0)
+        keptView = KeptView{m_navigator.camera(), m_photos.activeCollection()};
+    startSource(datasetPath, load_3d_model);
 }
 
 void scene_renderer::closeDataset()
@@ -130,28 +138,32 @@ void scene_renderer::closeDataset()
     m_photos.stopCaches();
 }
 
-void scene_renderer::startSource(bool load_3d_model)
+// The dataset shown stays until the new index has been read: a source that
+// is missing, a download that fails or an index that cannot be read leave it
+// on screen.
+void scene_renderer::startSource(const QString &path, bool load_3d_model)
 {
-    emit stop();
-    closeDataset();
-    if (tessary::isHttpUrl(datasetPath)) {
-        source = std::make_unique<MHttpSource>(datasetPath);
+    if (source)
+        source->disconnect(this);
+    if (tessary::isHttpUrl(path)) {
+        source = std::make_unique<MHttpSource>(path);
     } else {
-        QDir::setCurrent(datasetPath);
-        source = std::make_unique<MFileSource>(datasetPath);
+        QDir::setCurrent(path);
+        source = std::make_unique<MFileSource>(path);
     }
     if (!source->exists()) {
-        reportMissingSource();
+        reportMissingSource(path);
         return;
     }
+    pendingPath = path;
     load3dModel = load_3d_model;
     connect(source.get(), &MDataSource::loaded, this, &scene_renderer::load);
     source->load();
 }
 
-void scene_renderer::reportMissingSource()
+void scene_renderer::reportMissingSource(const QString &path)
 {
-    emit error(tr("Source not found"), tr("The selected source does not exist!"));
+    emit error(tr("Source not found"), tr("The selected source does not exist!") + u'\n' + path);
 }
 
 void scene_renderer::load(char *xmlData, int xmlDataSize)
@@ -160,20 +172,20 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     // fetched, which is a missing source, not a malformed index. A local file
     // that cannot be read goes on to the reader, which reports it.
     if (!xmlData && dynamic_cast<MHttpSource *>(source.get())) {
-        reportMissingSource();
+        reportMissingSource(pendingPath);
         return;
     }
-    emit stop();
-    emit set_progress_bar(0);
-    m_input.toggles().showNearImages = false;
-    m_filter.clear();
-
     lumifoldIndexRead reader;
     connect(&reader, &lumifoldIndexRead::error, this, &scene_renderer::error);
+    if (!reader.readIndex(xmlData, xmlDataSize, pendingPath))
+        return;
+    datasetPath = pendingPath;
+    emit stop();
+    closeDataset();
+    emit set_progress_bar(0);
+    m_input.toggles().showNearImages = false;
     m_photos.clear();
     neighbourTables = {};
-    if (!reader.readIndex(xmlData, xmlDataSize, datasetPath))
-        return;
 
     m_navigator.clearPending();
     m_input.reset();
@@ -193,6 +205,8 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     emit set_progress_bar(40);
     emit set_progress_bar(50);
     m_photos.fillCollections(reader, glWidget);
+    if (keptView && m_photos.renderer(keptView->bar))
+        m_photos.setActiveCollection(keptView->bar);
     emit set_progress_bar(60);
     m_overlays.load(reader, m_photos.activeCollection());
     emit set_progress_bar(70);
@@ -221,18 +235,20 @@ void scene_renderer::loadModel(const QString &path)
         connect(m_model.get(), &Model3D::headerLoaded, this, &scene_renderer::redraw);
 }
 
-// The camera starts at the dataset's start camera; the renderers make the
-// photograph nearest to it current (announced before it is activated), and
-// the camera moves onto it.
+// The camera starts at the dataset's start camera (a reload: where it was);
+// the renderers make the photograph nearest to it current (announced before
+// it is activated), and a new dataset's camera moves onto it.
 void scene_renderer::buildNavigation()
 {
-    m_navigator.start(GlobalOptions::startCamera);
+    const std::optional<KeptView> kept = std::exchange(keptView, std::nullopt);
+    m_navigator.start(kept ? kept->camera : GlobalOptions::startCamera);
     m_navigator.setSceneExtent(viewpointExtent(m_photos.activeRenderer()));
     emit set_progress_bar(75);
     emit currCameraChanged(m_navigator.camera());
     if (ImageCollectionRenderer *photos = m_photos.activeRenderer()) {
         photos->setActive(photos->current());
-        set_destination_camera(photos->active());
+        if (!kept)
+            set_destination_camera(photos->active());
     }
     m_photos.prepareRenderers(glWidget);
     emit set_progress_bar(80);
@@ -266,6 +282,7 @@ void scene_renderer::followActiveCollection()
     m_navigator.setSceneExtent(viewpointExtent(photos));
     m_overlays.showBar(bar);
     m_filter.setActiveBar(bar);
+    printCurrentPhotoTexts();
 }
 
 void scene_renderer::updateCamera()

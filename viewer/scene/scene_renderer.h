@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MDataSource;
@@ -115,7 +116,7 @@ public slots:
     void setGPUcapacity(int sizeMB) { m_photos.setGpuCapacity(sizeMB); }
     void print_image_time(int id) { texts.showTime(m_photos.activeRenderer(), id); }
     void print_gps_data(int id) { texts.showGps(m_photos.activeRenderer(), id); }
-    void reload_images(bool load_3d_model) { startSource(load_3d_model); }
+    void reload_images(bool load_3d_model);
     void reload_images() { reload_images(false); }
     void go_to(QString dec_long_lat) { moves.goToLongLat(dec_long_lat); }
     void go_to_id(int idx) { moves.goToId(idx); }
@@ -153,8 +154,8 @@ protected slots:
 private:
     void connectUnits();
     // The steps shared by open() and reload_images().
-    void startSource(bool load_3d_model);
-    void reportMissingSource();
+    void startSource(const QString &path, bool load_3d_model);
+    void reportMissingSource(const QString &path);
     void loadModel(const QString &path);
     void buildNavigation();
     // Makes collection `bar` the one navigation uses, with all that belongs
@@ -183,7 +184,15 @@ private:
     bool m_modelLoaded = false;
     bool barsAnimating = false;
     bool m_viewMoving = false;
+    // The dataset shown, and the one being read in its place.
     QString datasetPath;
+    QString pendingPath;
+    // What a reload keeps of the view.
+    struct KeptView {
+        korm::Shotf camera;
+        int bar;
+    };
+    std::optional<KeptView> keptView;
     ScenePhotos m_photos;
     Navigator m_navigator;
     SceneOverlays m_overlays;

@@ -119,12 +119,14 @@ void MainWindow::createNetDialog()
 
 // Window shortcuts: they work whichever control has the focus, the view
 // included, which takes every key it is given. A dialog is a window of its
-// own, so typing there is never taken for one of them.
+// own, so typing there is never taken for one of them. A held key acts once:
+// a switch or a screenshot per press.
 void MainWindow::createShortcuts()
 {
     const auto add = [this](const QKeySequence &keys, void (MainWindow::*slot)()) {
         auto *action = new QAction(this);
         action->setShortcut(keys);
+        action->setAutoRepeat(false);
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
     };

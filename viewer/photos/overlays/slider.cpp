@@ -4,19 +4,26 @@
 
 #include <QImage>
 
-slider::slider(bool anchoredTop) : m_anchoredTop(anchoredTop) {}
+slider::slider(bool anchoredTop) : m_anchoredTop(anchoredTop)
+{
+    connect(&repeat, &QTimer::timeout, this, [this] {
+        repeat.setInterval(repeatIntervalMs);
+        emitHeld();
+    });
+}
 
 void slider::initialise()
 {
     m_texture.setPicture(QImage(imagePath));
     m_knobX = m_knobY = 0;
     m_visible = true;
-    m_pressed = false;
+    endPress();
 }
 
 void slider::releaseTexture()
 {
     m_visible = false;
+    endPress();
     m_texture.release();
 }
 
@@ -45,26 +52,49 @@ bool slider::mousePress(int x, int y)
     if (!inside(x, y) || !m_visible)
         return false;
     m_pressed = true;
+    m_knobX = m_rect.squareX(x);
+    m_knobY = m_rect.squareY(y);
+    held = codesAt(x, y);
+    emitHeld();
+    repeat.start(repeatDelayMs);
     return true;
 }
 
 bool slider::mouseMove(int x, int y)
 {
     if (!inside(x, y) || !m_visible) {
-        m_pressed = false;
+        endPress();
         return false;
     }
     if (!m_pressed)
         return true;
-    emitCodesAt(x, y);
     m_knobX = m_rect.squareX(x);
     m_knobY = m_rect.squareY(y);
+    const QList<int> codes = codesAt(x, y);
+    if (codes != held) {
+        held = codes;
+        emitHeld();
+        repeat.start(repeatDelayMs);
+    }
     return true;
+}
+
+void slider::emitHeld()
+{
+    for (int code : held)
+        emit key_pressed(code);
+}
+
+void slider::endPress()
+{
+    m_pressed = false;
+    held.clear();
+    repeat.stop();
 }
 
 // The arms overlap where the middle column crosses the middle band, and a
 // shared edge belongs to both arms: such a point says both ways.
-void slider::emitCodesAt(int x, int y)
+QList<int> slider::codesAt(int x, int y) const
 {
     const int w3 = m_rect.width / 3, w2 = m_rect.width / 2, h2 = m_rect.height / 2, h3 = m_rect.height / 3;
     const ViewRect arms[] = {
@@ -73,15 +103,17 @@ void slider::emitCodesAt(int x, int y)
         {m_rect.x, m_rect.y + h3, w2, h3},      // 3 left: the left half of the middle band
         {m_rect.x + w2, m_rect.y + h3, w2, h3}, // 4 right: its right half
     };
+    QList<int> codes;
     for (int code = 1; code <= 4; ++code)
         if (arms[code - 1].contains(x, y))
-            emit key_pressed(code);
+            codes.append(code);
+    return codes;
 }
 
 bool slider::mouseRelease(int x, int y)
 {
     m_knobX = m_knobY = 0;
-    m_pressed = false;
+    endPress();
     emit key_pressed(0);
     return inside(x, y) && m_visible;
 }

@@ -1,19 +1,26 @@
 #pragma once
-// The navigation pad in a right-hand corner of the view: while the left
-// button is held on it, every mouse move tells which way to go by the part of
-// the pad under the mouse (key_pressed: 1 forward, 2 backward, 3 left,
-// 4 right; 0 when released), and a yellow dot follows the mouse. Mouse
-// positions are view pixels from the left and from the bottom.
+// The navigation pad in a right-hand corner of the view: a press on one of its
+// arms tells once which way to go (key_pressed: 1 forward, 2 backward, 3 left,
+// 4 right; 0 when released), and holding the button tells it again at a
+// steady pace, for the arm now under the mouse; a move onto another arm tells
+// that way at once. A yellow dot follows the mouse. Mouse positions are view
+// pixels from the left and from the bottom.
 // GUI thread only; draw() needs the view's context current.
 #include "OverlayTexture.h"
 #include "ViewRect.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class slider : public QObject {
     Q_OBJECT
 public:
+    // A held arm repeats after this long, then at this interval.
+    static constexpr int repeatDelayMs = 400;
+    static constexpr int repeatIntervalMs = 150;
+
     explicit slider(bool anchoredTop);
 
     // Shows the pad, at rest, with its picture.
@@ -34,6 +41,7 @@ public:
     ViewRect rect() const { return m_rect; }
     bool isVisible() const { return m_visible; }
     bool isPressed() const { return m_pressed; }
+    bool isRepeating() const { return repeat.isActive(); }
     float knobX() const { return m_knobX; }
     float knobY() const { return m_knobY; }
 
@@ -42,7 +50,10 @@ signals:
 
 private:
     bool inside(int x, int y) const { return m_rect.contains(x, y); }
-    void emitCodesAt(int x, int y);
+    // The ways the arms under (x, y) point, in code order.
+    QList<int> codesAt(int x, int y) const;
+    void emitHeld();
+    void endPress();
 
     ViewRect m_rect{0, 0, 64, 64};
     float m_knobX = 0;
@@ -52,4 +63,6 @@ private:
     bool m_visible = false;
     bool m_pressed = false;
     bool m_anchoredTop;
+    QList<int> held;
+    QTimer repeat;
 };
