@@ -2,6 +2,8 @@
 
 #include "TestFiles.h"
 
+#include <QTcpServer>
+
 namespace SceneDataset {
 
 namespace {
@@ -15,6 +17,13 @@ QByteArray camera(const char *element, float x, float y, float z, float focalMm 
            " CenterPx=\"320 240\" PixelSizeMm=\"0.05 0.05\" LensDistortion=\"0 0\"/>\n";
 }
 
+}
+
+QString unreachableIndex()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(server.serverPort());
 }
 
 bool writePly(const QString &path, const QList<Quad> &quads)

@@ -30,6 +30,8 @@ struct Photo {
 };
 // A bottom-bar collection of these photographs, sem i for photograph i.
 QByteArray photoCollection(const QList<Photo> &photos);
+// An HTTP address on 127.0.0.1 at a port on which nothing listens.
+QString unreachableIndex();
 // A dataset index whose model is `model` (a path as written in the file,
 // e.g. "./m.ply") and whose start camera sits at (0, 0, distance).
 QByteArray index(const QString &model, float distance, const QByteArray &collections = {});

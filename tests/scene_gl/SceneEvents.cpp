@@ -2,8 +2,10 @@
 
 #include <scene/scene_renderer.h>
 
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 namespace SceneEvents {
@@ -45,6 +47,18 @@ void wheel(scene_renderer &renderer, int delta)
     QWheelEvent event(QPointF(80, 60), QPointF(80, 60), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     renderer.wheel(&event);
+}
+
+bool glideToTheEnd(scene_renderer &renderer)
+{
+    const QDeadlineTimer deadline(5000);
+    do {
+        renderer.updateCamera();
+        if (!renderer.navigator().moving())
+            return true;
+        QTest::qWait(10);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 }

@@ -15,5 +15,8 @@ void mouse(scene_renderer &renderer, QEvent::Type type, QPoint at, Qt::MouseButt
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void key(scene_renderer &renderer, QEvent::Type type, int code);
 void wheel(scene_renderer &renderer, int delta);
+// Frames until the pending move has run and its glide has ended; false when
+// it has not within five seconds.
+bool glideToTheEnd(scene_renderer &renderer);
 
 }

@@ -11,7 +11,6 @@
 #include <scene/scene_renderer.h>
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,14 +20,6 @@ namespace {
 
 const QStringList fourDays{QStringLiteral("2010:01:01 00:00:00"), QStringLiteral("2010:01:02 00:00:00"),
                            QStringLiteral("2010:01:03 00:00:00"), QStringLiteral("2010:01:04 00:00:00")};
-
-// A local port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 }
 
@@ -53,7 +44,7 @@ private slots:
         SceneEvents::key(*renderer, QEvent::KeyRelease, Qt::Key_I);
         renderer->open(folder.filePath("set.qdx"));
         QVERIFY(renderer->photos().activeRenderer());
-        glideToTheEnd();
+        QVERIFY(SceneEvents::glideToTheEnd(*renderer));
     }
 
     void cleanup()
@@ -74,7 +65,7 @@ private slots:
         const QList<QPair<int, int>> steps{{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}};
         for (const auto &[key, photo] : steps) {
             SceneEvents::key(*renderer, QEvent::KeyRelease, key);
-            glideToTheEnd();
+            QVERIFY(SceneEvents::glideToTheEnd(*renderer));
             QCOMPARE(photos->current(), photo);
             QCOMPARE(renderer->imageTimeText(), u' ' + fourDays[photo]);
             QVERIFY(renderer->gpsText().contains(QStringLiteral("Alt: %1.0 m").arg(photo)));
@@ -88,7 +79,7 @@ private slots:
         QTest::addColumn<bool>("namesThePath");
         QTest::newRow("missing file") << folder.filePath("absent.qdx") << true;
         QTest::newRow("a folder, no index") << folder.path() << false;
-        QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort()) << true;
+        QTest::newRow("unreachable server") << SceneDataset::unreachableIndex() << true;
     }
     void failedOpenKeepsTheDataset()
     {
@@ -126,7 +117,7 @@ private slots:
     {
         QFETCH(int, how);
         renderer->go_to_id(2);
-        glideToTheEnd();
+        QVERIFY(SceneEvents::glideToTheEnd(*renderer));
         const korm::Shotf camera = renderer->navigator().camera();
         QSignalSpy loads(renderer.get(), &scene_renderer::loaded);
         if (how == 0)
@@ -142,12 +133,6 @@ private slots:
     }
 
 private:
-    // Frames until the pending move has run and its glide has ended.
-    void glideToTheEnd()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT((renderer->updateCamera(), !renderer->navigator().moving()), 5000);
-    }
-
     QTemporaryDir folder;
     std::unique_ptr<scene_renderer> renderer;
     std::unique_ptr<SceneView> view;

@@ -61,14 +61,6 @@ QString sourceNotFound(const QString &path)
     return QStringLiteral("error Source not found | The selected source does not exist!\n") + path;
 }
 
-// A local port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
 }
 
 class TestSceneLoad : public QObject {
@@ -119,7 +111,7 @@ private slots:
         // A folder exists but reads as nothing: the reader reports it, and no load starts.
         QTest::newRow("unreadable file") << folder.path() << "error Wrong file format | Failed to parse index file!"
                                          << QStringList();
-        const QString unreachable = QStringLiteral("http://127.0.0.1:%1/set.qdx").arg(closedPort());
+        const QString unreachable = SceneDataset::unreachableIndex();
         QTest::newRow("unreachable server") << unreachable << sourceNotFound(unreachable) << QStringList();
     }
 

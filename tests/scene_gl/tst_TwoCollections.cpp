@@ -179,7 +179,7 @@ private slots:
         QFETCH(bool, top);
         if (top)
             SceneEvents::mouse(*renderer, QEvent::MouseMove, topBarPoint(*renderer), Qt::NoButton);
-        glideToTheEnd();
+        QVERIFY(SceneEvents::glideToTheEnd(*renderer));
         const ImageCollectionRenderer *photos = renderer->photos().activeRenderer();
         QVERIFY(photos->current() >= 0);
         // A double-click on the current photograph opens the photo view.
@@ -234,7 +234,7 @@ private slots:
     void movesAskedAtRestAskForAFrame()
     {
         QFETCH(int, request);
-        glideToTheEnd();
+        QVERIFY(SceneEvents::glideToTheEnd(*renderer));
         keyRelease(*renderer, Qt::Key_I, false);
         QVERIFY(renderer->navigator().animatedMoves());
         QSignalSpy frames(renderer.get(), &scene_renderer::redraw);
@@ -264,12 +264,6 @@ private slots:
     }
 
 private:
-    // Frames until the pending move has run and its glide has ended.
-    void glideToTheEnd()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT((renderer->updateCamera(), !renderer->navigator().moving()), 5000);
-    }
-
     QTemporaryDir folder;
     std::unique_ptr<scene_renderer> renderer;
     std::unique_ptr<SceneView> view;

@@ -51,6 +51,21 @@ bool showAt(GLWidget &widget, QSize size)
 
 bool isYellow(QRgb p) { return qRed(p) > 150 && qGreen(p) > 120 && qBlue(p) < 100; }
 
+// Shown at 320 x 240 with a small dataset written into `folder`, drawing it.
+bool showWithDataset(GLWidget &widget, const QTemporaryDir &folder)
+{
+    QString error;
+    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
+    if (index.isEmpty()) {
+        qWarning().noquote() << error;
+        return false;
+    }
+    if (!showAt(widget, QSize(320, 240)))
+        return false;
+    widget.open(index);
+    return QTest::qWaitFor([&widget] { return widget.isRendering(); });
+}
+
 // Waits until the view has drawn nothing on its own for more than half a
 // second, however long the photograph takes to arrive.
 bool waitUntilQuiet(GLWidget &widget)
@@ -131,13 +146,8 @@ void tst_GLWidget::inputIgnoredBeforeDataset()
 void tst_GLWidget::inputForwardedWhileRendering()
 {
     QTemporaryDir folder;
-    QString error;
-    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
-    QVERIFY2(!index.isEmpty(), qPrintable(error));
     GLWidget widget(scene_renderer::instance());
-    QVERIFY(showAt(widget, QSize(320, 240)));
-    widget.open(index);
-    QTRY_VERIFY(widget.isRendering());
+    QVERIFY(showWithDataset(widget, folder));
 
     // A frame drawn after more than half a second reports the status at once:
     // that tells whether an event drew the frame before returning. The half
@@ -179,13 +189,8 @@ void tst_GLWidget::buttonsRedrawAViewAtRest()
 {
     QFETCH(bool, thumbs);
     QTemporaryDir folder;
-    QString error;
-    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
-    QVERIFY2(!index.isEmpty(), qPrintable(error));
     GLWidget widget(scene_renderer::instance());
-    QVERIFY(showAt(widget, QSize(320, 240)));
-    widget.open(index);
-    QTRY_VERIFY(widget.isRendering());
+    QVERIFY(showWithDataset(widget, folder));
     QVERIFY(waitUntilQuiet(widget));
     QSignalSpy frames(&widget, &QOpenGLWidget::frameSwapped);
     if (thumbs)
