@@ -7,6 +7,8 @@
 
 #include "TestRegistry.h"
 
+#include <photos/overlays/OverlayPainter.h>
+#include <photos/overlays/OverlayTexture.h>
 #include <photos/overlays/slider.h>
 
 #include <QImage>
@@ -111,6 +113,24 @@ private slots:
         pad.draw(opacity);
         QVERIFY(m_frame.readBack());
         QCOMPARE(m_frame.count(GlView::background), side * side);
+    }
+
+    // The tab in the bottom-left corner covers that share of the side, light
+    // over what lies beneath, and nothing beyond it.
+    void cornerTab()
+    {
+        OverlayDrawing drawing;
+        drawing.viewport = {0, 0, 64, 64};
+        drawing.pictureOpacity = 0;
+        drawing.cornerTabParts = 8;
+        OverlayTexture none;
+        beginFrame();
+        paintOverlay(drawing, none);
+        QVERIFY(m_frame.readBack());
+        QVERIFY(m_frame.at(1, 1).lightness() > 180);
+        QVERIFY(m_frame.at(5, 1).lightness() > 180);
+        for (const QPoint &p : {QPoint(9, 9), QPoint(1, 12), QPoint(12, 1), QPoint(40, 40)})
+            QCOMPARE(m_frame.at(p.x(), p.y()), GlView::background);
     }
 
 private:

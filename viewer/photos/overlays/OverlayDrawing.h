@@ -41,6 +41,8 @@ struct OverlayDrawing {
     float pictureOpacity = 1;
     // Drawn over the picture in this order.
     std::vector<OverlayMark> marks;
+    // A light tab in the bottom-left corner, this share of the side (0: none).
+    int cornerTabParts = 0;
     // The yellow dot under the mouse, in the viewport's -1 ... 1 square.
     bool showKnob = false;
     float knobX = 0;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr float knobSize = 12;
 const std::array<float, 4> knobColour{1, 1, 0, 1};
+const std::array<float, 4> cornerTabColour{1, 1, 1, 0.8f};
 
 // The overlays lie at depth 0, inside this range: nothing is clipped and
 // nothing of the scene's depth hides them.
@@ -110,6 +111,15 @@ void paintOverlay(const OverlayDrawing &drawing, OverlayTexture &picture)
         endPoints();
     }
 
+    if (drawing.cornerTabParts > 0) {
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        loadProjection(OverlayArea{});
+        const double side = 2.0 / drawing.cornerTabParts;
+        paintTriangle({OverlayVertex{-1, -1, cornerTabColour}, OverlayVertex{-1 + side, -1, cornerTabColour},
+                       OverlayVertex{-1, -1 + side, cornerTabColour}});
+        glMatrixMode(GL_MODELVIEW);
+    }
     if (drawing.showKnob) {
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);

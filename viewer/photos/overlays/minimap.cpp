@@ -38,6 +38,9 @@ constexpr double loneMargin = 10.0;
 // Zooming in stops past this and starts again from 1.
 constexpr double largestZoom = 4.0;
 constexpr double zoomStep = 1.5;
+// The corner whose double-click zooms is this share of the minimap's side, in
+// its bottom-left corner; a tab marks it.
+constexpr int zoomCornerParts = 8;
 // Only places nearer than this to the mouse are picked.
 constexpr double pickRange = 1000000.0;
 
@@ -275,6 +278,7 @@ OverlayDrawing minimap::drawing(int current, float opacity, bool showCurrent, co
                                  }),
                   d.marks.end());
 
+    d.cornerTabParts = zoomCornerParts;
     d.showKnob = m_pressed;
     d.knobX = knobX;
     d.knobY = knobY;
@@ -349,7 +353,7 @@ bool minimap::mouseRelease(int, int)
 
 bool minimap::mouseDoubleClick(int x, int y)
 {
-    const ViewRect zoomCorner{m_rect.x, m_rect.y, m_rect.width / 8, m_rect.height / 8};
+    const ViewRect zoomCorner{m_rect.x, m_rect.y, m_rect.width / zoomCornerParts, m_rect.height / zoomCornerParts};
     if (zoomCorner.contains(x, y) && m_visible) {
         m_zoom = m_zoom <= largestZoom ? m_zoom * zoomStep : 1.0;
         return true;
