@@ -345,9 +345,8 @@ bool DatasetBuilder::writeIndex(const DatasetFrame &frame, QString &error)
 BuildStatus DatasetBuilder::run(QString &error)
 {
     initialiseExifReading();
-    if (!prepareOutput(error) || !readInput(error) || !checkCameras(error))
-        return BuildStatus::Failed;
-    if (!checkGroups(m_reconstruction, m_options.grouping, error))
+    // Everything that can refuse the input is checked before anything is written.
+    if (!readInput(error) || !checkCameras(error) || !checkGroups(m_reconstruction, m_options.grouping, error))
         return BuildStatus::Failed;
     if (!m_options.start.isEmpty()
         && std::none_of(m_reconstruction.images.begin(), m_reconstruction.images.end(),
@@ -355,6 +354,8 @@ BuildStatus DatasetBuilder::run(QString &error)
         error = QStringLiteral("--start: the reconstruction has no photograph %1").arg(m_options.start);
         return BuildStatus::Failed;
     }
+    if (!prepareOutput(error))
+        return BuildStatus::Failed;
     planPhotos();
     runPhotos();
 
