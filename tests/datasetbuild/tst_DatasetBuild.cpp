@@ -8,7 +8,10 @@
 #include "TestRegistry.h"
 
 #include <dataset/PhotoMetadata.h>
+#include <dataset/TimeFilter.h>
 #include <dataset/lumifoldIndexRead.h>
+#include <photos/overlays/MapPosition.h>
+#include <scene/PhotoGeoSearch.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -281,6 +284,50 @@ private slots:
             ++compared;
         }
         QCOMPARE(compared, 8);
+    }
+
+    // What the viewer makes of the texts: GO_TO_GEO_POSITION with a photograph's
+    // own GPS goes to it, the minimap's GPS dots lie on its camera dots, and
+    // the time filter spans the EXIF dates.
+    void viewerUsesTheTexts()
+    {
+        QStringList reports;
+        const auto index = readIndex(m_out + QStringLiteral("/dataset.qdx"), reports);
+        int found = 0, withGps = 0;
+        for (int c = 0; c < index->collectionCount(); ++c) {
+            const ImageCollection &collection = index->collection(c);
+            QVector<PhotoInfo> infos;
+            for (int s = 0; s < collection.shotCount(); ++s) {
+                const int at = collection.shotPosition(s);
+                infos.push_back({collection.time(at), collection.longitude(at), collection.latitude(at), collection.altitude(at)});
+            }
+            for (int s = 0; s < collection.shotCount(); ++s) {
+                const int at = collection.shotPosition(s);
+                if (collection.longitude(at).startsWith(QLatin1String("E  0d")))
+                    continue;
+                const Dms lon = parseDms(collection.longitude(at)), lat = parseDms(collection.latitude(at));
+                const double longitude = dmsToDegrees(lon.degrees, lon.minutes, lon.seconds);
+                const double latitude = dmsToDegrees(lat.degrees, lat.minutes, lat.seconds);
+                QCOMPARE(nearestPhotoByLongLat(infos, {longitude, latitude}, -1), s);
+                ++found;
+            }
+            const auto cameras = mapPositions(collection, index->modelTransform(), index->metricOffset(), true);
+            const auto gps = mapPositions(collection, index->modelTransform(), index->metricOffset(), false);
+            QCOMPARE(cameras.size(), std::size_t(collection.shotCount()));
+            // The minimap takes GPS for dated photographs; those with GPS sit on their cameras.
+            for (std::size_t i = 0; i < gps.size(); ++i) {
+                const int at = collection.shotPosition(int(i));
+                if (collection.time(at) == QLatin1String("0.0") || collection.longitude(at).startsWith(QLatin1String("E  0d")))
+                    continue;
+                QVERIFY(korm::norm(gps[i].position - cameras[i].position) < 1.2);
+                ++withGps;
+            }
+            const TimeFilter filter(collection.times(), collection.imageCount(), 100);
+            QVERIFY(filter.earliest() >= 0);
+            QVERIFY(collection.time(filter.earliest()) <= collection.time(filter.latest()));
+        }
+        QCOMPARE(found, 9);
+        QCOMPARE(withGps, 8); // the one without a time is placed by its camera
     }
 
     void timesAndOrder()
