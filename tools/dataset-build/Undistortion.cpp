@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 PinholePicture undistortedPicture(const Lens &lens, int width, int height)
 {
@@ -38,26 +39,30 @@ bool undistortedPixel(const Lens &lens, const PinholePicture &picture, const Poi
 
 namespace {
 
-// Bilinear at (x, y) in pixel-centre coordinates; black outside.
-QRgb sample(const QImage &image, double x, double y)
+// The lens is evaluated on a grid of this step and interpolated in between:
+// the models are smooth, and the interpolation is far below a tenth of a pixel.
+constexpr int gridStep = 8;
+
+// Bilinear at (x, y) in pixel-centre coordinates, 8-bit weights; black
+// outside the photograph and its half-pixel border.
+inline QRgb sample(const uchar *bits, qsizetype stride, int w, int h, double x, double y)
 {
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    if (x0 < -1 || y0 < -1 || x0 >= image.width() || y0 >= image.height())
+    if (!(x >= -1 && y >= -1 && x < w && y < h))
         return qRgb(0, 0, 0);
-    const double fx = x - x0, fy = y - y0;
-    const int w = image.width(), h = image.height();
-    const auto at = [&](int px, int py) -> QRgb {
-        px = std::clamp(px, 0, w - 1);
-        py = std::clamp(py, 0, h - 1);
-        return reinterpret_cast<const QRgb *>(image.constScanLine(py))[px];
-    };
-    const QRgb a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-    const auto mix = [&](int shift) {
-        const double top = ((a >> shift) & 0xff) * (1 - fx) + ((b >> shift) & 0xff) * fx;
-        const double bottom = ((c >> shift) & 0xff) * (1 - fx) + ((d >> shift) & 0xff) * fx;
-        return QRgb(std::lround(top * (1 - fy) + bottom * fy)) << shift;
-    };
-    return 0xff000000u | mix(16) | mix(8) | mix(0);
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const int fx = int((x - x0) * 256), fy = int((y - y0) * 256);
+    const int xa = std::max(x0, 0), xb = std::min(x0 + 1, w - 1);
+    const int ya = std::max(y0, 0), yb = std::min(y0 + 1, h - 1);
+    const QRgb *top = reinterpret_cast<const QRgb *>(bits + ya * stride);
+    const QRgb *bottom = reinterpret_cast<const QRgb *>(bits + yb * stride);
+    const QRgb a = top[xa], b = top[xb], c = bottom[xa], d = bottom[xb];
+    QRgb out = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int upper = int((a >> shift) & 0xff) * (256 - fx) + int((b >> shift) & 0xff) * fx;
+        const int lower = int((c >> shift) & 0xff) * (256 - fx) + int((d >> shift) & 0xff) * fx;
+        out |= QRgb((upper * (256 - fy) + lower * fy + (1 << 15)) >> 16) << shift;
+    }
+    return out;
 }
 
 }
@@ -67,17 +72,31 @@ QImage undistort(const QImage &photograph, const Lens &lens, const PinholePictur
     QImage copy(picture.width, picture.height, QImage::Format_RGB32);
     if (copy.isNull())
         return copy;
-    const double w = photograph.width(), h = photograph.height();
+    // Where each grid node of the copy comes from in the photograph (pixel-centre coordinates).
+    const int columns = picture.width / gridStep + 2, rows = picture.height / gridStep + 2;
+    std::vector<Point2d> grid(std::size_t(columns) * std::size_t(rows));
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const double u = (i * gridStep + 0.5 - picture.width / 2.0) / picture.focal;
+            const double v = (j * gridStep + 0.5 - picture.height / 2.0) / picture.focal;
+            const Point2d p = lens.project({u, v});
+            grid[std::size_t(j * columns + i)] = {p.x - 0.5, p.y - 0.5};
+        }
+    const uchar *bits = photograph.constBits();
+    const qsizetype stride = photograph.bytesPerLine();
+    const int w = photograph.width(), h = photograph.height();
     for (int y = 0; y < picture.height; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(copy.scanLine(y));
-        const double v = (y + 0.5 - picture.height / 2.0) / picture.focal;
+        const int j = y / gridStep;
+        const double ty = double(y - j * gridStep) / gridStep;
         for (int x = 0; x < picture.width; ++x) {
-            const double u = (x + 0.5 - picture.width / 2.0) / picture.focal;
-            const Point2d p = lens.project({u, v});
-            // Only pixels within the photograph (and half a pixel round it) are taken.
-            row[x] = p.x >= -0.5 && p.y >= -0.5 && p.x <= w + 0.5 && p.y <= h + 0.5
-                ? sample(photograph, p.x - 0.5, p.y - 0.5)
-                : qRgb(0, 0, 0);
+            const int i = x / gridStep;
+            const double tx = double(x - i * gridStep) / gridStep;
+            const Point2d &p00 = grid[std::size_t(j * columns + i)], &p10 = grid[std::size_t(j * columns + i + 1)];
+            const Point2d &p01 = grid[std::size_t((j + 1) * columns + i)], &p11 = grid[std::size_t((j + 1) * columns + i + 1)];
+            const double sx = (p00.x * (1 - tx) + p10.x * tx) * (1 - ty) + (p01.x * (1 - tx) + p11.x * tx) * ty;
+            const double sy = (p00.y * (1 - tx) + p10.y * tx) * (1 - ty) + (p01.y * (1 - tx) + p11.y * tx) * ty;
+            row[x] = sample(bits, stride, w, h, sx, sy);
         }
     }
     return copy;
