@@ -49,8 +49,10 @@ inline QRgb sample(const uchar *bits, qsizetype stride, int w, int h, double x, 
 {
     if (!(x >= -1 && y >= -1 && x < w && y < h))
         return qRgb(0, 0, 0);
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const int fx = int((x - x0) * 256), fy = int((y - y0) * 256);
+    // Shifted by one pixel, so that truncation is the floor.
+    const int fixedX = int((x + 1) * 256), fixedY = int((y + 1) * 256);
+    const int x0 = (fixedX >> 8) - 1, y0 = (fixedY >> 8) - 1;
+    const int fx = fixedX & 255, fy = fixedY & 255;
     const int xa = std::max(x0, 0), xb = std::min(x0 + 1, w - 1);
     const int ya = std::max(y0, 0), yb = std::min(y0 + 1, h - 1);
     const QRgb *top = reinterpret_cast<const QRgb *>(bits + ya * stride);
@@ -85,18 +87,21 @@ QImage undistort(const QImage &photograph, const Lens &lens, const PinholePictur
     const uchar *bits = photograph.constBits();
     const qsizetype stride = photograph.bytesPerLine();
     const int w = photograph.width(), h = photograph.height();
+    // The grid's columns interpolated to the current row, then each pixel between two of them.
+    std::vector<Point2d> rowNodes(static_cast<std::size_t>(columns));
     for (int y = 0; y < picture.height; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(copy.scanLine(y));
         const int j = y / gridStep;
         const double ty = double(y - j * gridStep) / gridStep;
+        for (int i = 0; i < columns; ++i) {
+            const Point2d &upper = grid[std::size_t(j * columns + i)], &lower = grid[std::size_t((j + 1) * columns + i)];
+            rowNodes[std::size_t(i)] = {upper.x + (lower.x - upper.x) * ty, upper.y + (lower.y - upper.y) * ty};
+        }
         for (int x = 0; x < picture.width; ++x) {
             const int i = x / gridStep;
             const double tx = double(x - i * gridStep) / gridStep;
-            const Point2d &p00 = grid[std::size_t(j * columns + i)], &p10 = grid[std::size_t(j * columns + i + 1)];
-            const Point2d &p01 = grid[std::size_t((j + 1) * columns + i)], &p11 = grid[std::size_t((j + 1) * columns + i + 1)];
-            const double sx = (p00.x * (1 - tx) + p10.x * tx) * (1 - ty) + (p01.x * (1 - tx) + p11.x * tx) * ty;
-            const double sy = (p00.y * (1 - tx) + p10.y * tx) * (1 - ty) + (p01.y * (1 - tx) + p11.y * tx) * ty;
-            row[x] = sample(bits, stride, w, h, sx, sy);
+            const Point2d &left = rowNodes[std::size_t(i)], &right = rowNodes[std::size_t(i + 1)];
+            row[x] = sample(bits, stride, w, h, left.x + (right.x - left.x) * tx, left.y + (right.y - left.y) * tx);
         }
     }
     return copy;
