@@ -1,5 +1,6 @@
 #include "ColmapFixture.h"
 
+#include <NvmWriter.h>
 #include <SampleCameras.h>
 
 #include <QDataStream>
@@ -30,27 +31,6 @@ void rotationOf(const std::array<double, 4> &q, double r[3][3])
     r[2][0] = 2 * (x * z - w * y);
     r[2][1] = 2 * (y * z + w * x);
     r[2][2] = 1 - 2 * (x * x + y * y);
-}
-
-// The quaternion of a rotation matrix (Shepperd's method).
-std::array<double, 4> quaternionOf(const double r[3][3])
-{
-    const double trace = r[0][0] + r[1][1] + r[2][2];
-    std::array<double, 4> q;
-    if (trace > 0) {
-        const double s = 2 * std::sqrt(trace + 1);
-        q = {s / 4, (r[2][1] - r[1][2]) / s, (r[0][2] - r[2][0]) / s, (r[1][0] - r[0][1]) / s};
-    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
-        const double s = 2 * std::sqrt(1 + r[0][0] - r[1][1] - r[2][2]);
-        q = {(r[2][1] - r[1][2]) / s, s / 4, (r[0][1] + r[1][0]) / s, (r[0][2] + r[2][0]) / s};
-    } else if (r[1][1] > r[2][2]) {
-        const double s = 2 * std::sqrt(1 + r[1][1] - r[0][0] - r[2][2]);
-        q = {(r[0][2] - r[2][0]) / s, (r[0][1] + r[1][0]) / s, s / 4, (r[1][2] + r[2][1]) / s};
-    } else {
-        const double s = 2 * std::sqrt(1 + r[2][2] - r[0][0] - r[1][1]);
-        q = {(r[1][0] - r[0][1]) / s, (r[0][2] + r[2][0]) / s, (r[1][2] + r[2][1]) / s, s / 4};
-    }
-    return q;
 }
 
 // The lens models by their definitions: normalised (u, v) to pixel.
@@ -140,14 +120,9 @@ Model sampleModel()
         image.camera = int(i / 2) + 1;
         image.name = QStringLiteral("%1/%2.jpg").arg(i < 8 ? QStringLiteral("street") : QStringLiteral("square"),
                                                      sample.photos()[i].name);
-        // Our camera's y and z axes turned round: rows are the tools' camera axes.
+        // The sample's NVM writer turns our camera frame into the tools' one (y down, looking along +z).
+        image.q = nvmQuaternion(shot.rotation);
         double r[3][3];
-        for (int c = 0; c < 3; ++c) {
-            r[0][c] = shot.rotation(0, c);
-            r[1][c] = -shot.rotation(1, c);
-            r[2][c] = -shot.rotation(2, c);
-        }
-        image.q = quaternionOf(r);
         rotationOf(image.q, r);
         for (int k = 0; k < 3; ++k)
             image.t[k] = -(r[k][0] * shot.viewpoint.x + r[k][1] * shot.viewpoint.y + r[k][2] * shot.viewpoint.z);
@@ -189,13 +164,33 @@ korm::Point3d projectPixel(const Camera &camera, const Image &image, const korm:
     return lensPixel(camera, q[0] / q[2], q[1] / q[2]);
 }
 
+namespace {
+
+// The images that measure a point: image id and the measurement's index.
+std::vector<std::pair<int, int>> trackOf(const Model &model, int point)
+{
+    std::vector<std::pair<int, int>> track;
+    for (const Image &image : model.images)
+        for (std::size_t k = 0; k < image.points.size(); ++k)
+            if (image.points[k] == point)
+                track.emplace_back(image.id, int(k));
+    return track;
+}
+
+}
+
 void writeText(const Model &model, const QString &folder)
 {
     QDir().mkpath(folder);
-    QFile cameras(folder + QStringLiteral("/cameras.txt"));
-    cameras.open(QIODevice::WriteOnly);
-    QTextStream c(&cameras);
-    c.setRealNumberPrecision(17);
+    const auto open = [&](const char *name, QFile &file, QTextStream &out) {
+        file.setFileName(folder + u'/' + QLatin1String(name));
+        file.open(QIODevice::WriteOnly);
+        out.setDevice(&file);
+        out.setRealNumberPrecision(17);
+    };
+    QFile camerasFile, pointsFile, imagesFile;
+    QTextStream c, p, m;
+    open("cameras.txt", camerasFile, c);
     c << "# Camera list with one line of data per camera:\n";
     for (const Camera &camera : model.cameras) {
         c << camera.id << ' ' << camera.model << ' ' << camera.width << ' ' << camera.height;
@@ -203,25 +198,17 @@ void writeText(const Model &model, const QString &folder)
             c << ' ' << p;
         c << '\n';
     }
-    QFile points(folder + QStringLiteral("/points3D.txt"));
-    points.open(QIODevice::WriteOnly);
-    QTextStream p(&points);
-    p.setRealNumberPrecision(17);
+    open("points3D.txt", pointsFile, p);
     p << "# 3D point list\n";
     for (std::size_t i = 0; i < model.points.size(); ++i) {
         const Point &point = model.points[i];
         p << i + 100 << ' ' << point.position.x << ' ' << point.position.y << ' ' << point.position.z << ' '
           << point.colour[0] << ' ' << point.colour[1] << ' ' << point.colour[2] << " 0.5";
-        for (const Image &image : model.images)
-            for (std::size_t k = 0; k < image.points.size(); ++k)
-                if (image.points[k] == int(i))
-                    p << ' ' << image.id << ' ' << k;
+        for (const auto &[image, index] : trackOf(model, int(i)))
+            p << ' ' << image << ' ' << index;
         p << '\n';
     }
-    QFile images(folder + QStringLiteral("/images.txt"));
-    images.open(QIODevice::WriteOnly);
-    QTextStream m(&images);
-    m.setRealNumberPrecision(17);
+    open("images.txt", imagesFile, m);
     m << "# Image list with two lines of data per image:\n";
     for (const Image &image : model.images) {
         m << image.id << ' ' << image.q[0] << ' ' << image.q[1] << ' ' << image.q[2] << ' ' << image.q[3] << ' '
@@ -260,11 +247,7 @@ void writeBinary(const Model &model, const QString &folder)
         const Point &point = model.points[i];
         p << quint64(i + 100) << point.position.x << point.position.y << point.position.z << quint8(point.colour[0])
           << quint8(point.colour[1]) << quint8(point.colour[2]) << 0.5;
-        std::vector<std::pair<int, int>> track;
-        for (const Image &image : model.images)
-            for (std::size_t k = 0; k < image.points.size(); ++k)
-                if (image.points[k] == int(i))
-                    track.emplace_back(image.id, int(k));
+        const std::vector<std::pair<int, int>> track = trackOf(model, int(i));
         p << quint64(track.size());
         for (const auto &[image, index] : track)
             p << qint32(image) << qint32(index);

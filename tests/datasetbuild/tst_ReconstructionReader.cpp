@@ -2,6 +2,7 @@
 // the same reconstruction, and every damaged file stops with a one-line
 // reason naming the file, never a crash.
 #include "ColmapFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include <LensModel.h>
@@ -12,20 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void setFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
 
 bool read(const QString &path, Reconstruction &r, QString &kind, QString &error)
 {
@@ -122,7 +109,7 @@ private slots:
         const fixture::Model model = fixture::sampleModel();
         file.endsWith(QLatin1String(".bin")) ? fixture::writeBinary(model, dir.path()) : fixture::writeText(model, dir.path());
         const QString path = dir.filePath(file);
-        setFileBytes(path, cut >= 0 ? fileBytes(path).left(cut) : text);
+        TestFiles::writeFile(path, cut >= 0 ? TestFiles::fileBytes(path).left(cut) : text);
         Reconstruction r;
         QString kind, error;
         QVERIFY(!read(dir.path(), r, kind, error));
@@ -149,7 +136,7 @@ private slots:
                                "1\na.jpg\t100 1 0 0 0 0 0 0 0 0\n\n1\n1 2 3 10 20 30 1 0 0 5 6\n\n\n\n"
                                "2\nb.jpg\t200 1 0 0 0 0 0 5 0 0\nc.jpg\t200 1 0 0 0 1 0 5 0 0\n\n"
                                "2\n0 0 10 1 2 3 2 0 0 1 1 1 0 2 2\n0 0 20 1 2 3 1 1 0 3 3\n\n\n\n0\n";
-        setFileBytes(dir.filePath(QStringLiteral("scene.nvm")), nvm);
+        TestFiles::writeFile(dir.filePath(QStringLiteral("scene.nvm")), nvm);
         ReconstructionSource source;
         source.path = dir.filePath(QStringLiteral("scene.nvm"));
         source.photoSize = [](const QString &) { return QSize(64, 48); };

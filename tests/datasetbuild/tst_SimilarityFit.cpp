@@ -13,22 +13,18 @@ using korm::Point3d;
 
 namespace {
 
+// Turned about z, then about x, scaled, moved.
 korm::Matrix44d knownSimilarity(double scale)
 {
-    // Turned about a tilted axis, scaled, moved.
-    const double a = 0.7, c = std::cos(a), s = std::sin(a);
-    const Point3d k = Point3d(1, 2, 2) * (1.0 / 3.0);
-    korm::Matrix44d m;
-    for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 3; ++col)
-            m(r, col) = (1 - c) * k[r] * k[col] + (r == col ? c : 0);
-    m(0, 1) -= s * k.z;
-    m(0, 2) += s * k.y;
-    m(1, 0) += s * k.z;
-    m(1, 2) -= s * k.x;
-    m(2, 0) -= s * k.y;
-    m(2, 1) += s * k.x;
-    m = m * scale;
+    const double a = 0.7, b = -0.4;
+    korm::Matrix44d aboutZ, aboutX;
+    aboutZ(0, 0) = aboutZ(1, 1) = std::cos(a);
+    aboutZ(0, 1) = -std::sin(a);
+    aboutZ(1, 0) = std::sin(a);
+    aboutX(1, 1) = aboutX(2, 2) = std::cos(b);
+    aboutX(1, 2) = -std::sin(b);
+    aboutX(2, 1) = std::sin(b);
+    korm::Matrix44d m = aboutX * aboutZ * scale;
     m(3, 3) = 1;
     m(0, 3) = 120;
     m(1, 3) = -40;
