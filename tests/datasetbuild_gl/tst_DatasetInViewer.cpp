@@ -70,12 +70,16 @@ private slots:
         QVERIFY(filter && filter->earliest() >= 0);
         QCOMPARE(filter->currentTime(), QDateTime(QDate(2025, 6, 23), QTime(10, 0)));
 
-        // The last of the square's photographs by its own GPS position.
-        QVERIFY(scene.activeRenderer()->current() != 5);
-        const korm::Point3d c = fixture::centreOf(model.images[13]);
-        const double latitude = 46.1 - c.z / metresPerDegree;
-        const double longitude = 8.95 + c.x / (metresPerDegree * std::cos(46.1 * 3.141592653589793 / 180));
-        window->read_message(QStringLiteral("GO_TO_GEO_POSITION %1 %2").arg(longitude, 0, 'f', 9).arg(latitude, 0, 'f', 9));
+        // The square's first and last photographs (by time), each by its own GPS position.
+        const auto goTo = [&](const fixture::Image &image) {
+            const korm::Point3d c = fixture::centreOf(image);
+            const double latitude = 46.1 - c.z / metresPerDegree;
+            const double longitude = 8.95 + c.x / (metresPerDegree * std::cos(46.1 * 3.141592653589793 / 180));
+            window->read_message(QStringLiteral("GO_TO_GEO_POSITION %1 %2").arg(longitude, 0, 'f', 9).arg(latitude, 0, 'f', 9));
+        };
+        goTo(model.images[8]);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.activeRenderer()->current(), 0, 20000);
+        goTo(model.images[13]);
         QTRY_COMPARE_WITH_TIMEOUT(scene.activeRenderer()->current(), 5, 20000);
     }
 };
