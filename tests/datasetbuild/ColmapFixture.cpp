@@ -11,6 +11,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
+#include <memory>
 
 namespace fixture {
 
@@ -310,7 +311,7 @@ bool writeExif(const QString &path, const QString &time, double latitude, double
         return QStringLiteral("%1/1 %2/1 %3/10000").arg(d).arg(m).arg(s).toStdString();
     };
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()).release());
         image->readMetadata();
         Exiv2::ExifData &exif = image->exifData();
         if (!time.isEmpty())

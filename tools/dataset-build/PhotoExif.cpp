@@ -8,6 +8,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -82,8 +83,9 @@ PhotoExif readPhotoExif(const QString &path)
 {
     PhotoExif result;
     try {
-        const Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
+        // Taken over at once: the library still hands out a deprecated owner.
+        const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()).release());
+        if (!image)
             return result;
         image->readMetadata();
         readFrom(image->exifData(), result);
