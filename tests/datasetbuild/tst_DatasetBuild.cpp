@@ -406,6 +406,41 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
+    // A photograph named from outside the images folder lands inside OUTDIR;
+    // --force writes beside a file of the user's without touching it; the map
+    // is copied in with its corners.
+    void staysInsideItsFolder()
+    {
+        QTemporaryDir dir;
+        fixture::Model model = fixture::sampleModel();
+        model.cameras.resize(1);
+        model.images.resize(2);
+        model.images[1].camera = 1;
+        model.images[1].name = QStringLiteral("../outside.jpg");
+        fixture::savePhotographs(model, dir.filePath(QStringLiteral("images")));
+        fixture::writeText(model, dir.filePath(QStringLiteral("sparse/0")));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        TestFiles::writeFile(out + QStringLiteral("/mine.txt"), "the user's");
+        QImage(64, 32, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("map.png")));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const Run run = runProgram({dir.filePath(QStringLiteral("sparse/0")), out, QStringLiteral("--force"), QStringLiteral("--map"),
+                                    dir.filePath(QStringLiteral("map.png")), QStringLiteral("--map-corners"), QStringLiteral("8.9"),
+                                    QStringLiteral("46.2"), QStringLiteral("9.0"), QStringLiteral("46.1")});
+        QVERIFY2(run.exit == 0, qPrintable(run.out + run.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(fileBytes(out + QStringLiteral("/mine.txt")), QByteArray("the user's"));
+        QVERIFY(QFileInfo(out + QStringLiteral("/photos/outside/1_outside.jpg")).isFile());
+        QStringList reports;
+        const auto index = readIndex(out + QStringLiteral("/dataset.qdx"), reports);
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(u'\n')));
+        QCOMPARE(index->mapImagePath(), out + QStringLiteral("/map.png"));
+        QCOMPARE(index->mapTopCorner(), korm::Point3d(8.9, 46.2, 0));
+        QCOMPARE(index->mapBottomCorner(), korm::Point3d(9.0, 46.1, 0));
+        QCOMPARE(index->collection(0).imageCount(), 2);
+    }
+
     void refusesUnsupportedModels()
     {
         QTemporaryDir dir;
