@@ -28,8 +28,10 @@ std::vector<double> medianDepths(const Reconstruction &reconstruction)
             return r(2, 0) * p.x + r(2, 1) * p.y + r(2, 2) * p.z + image.t.z;
         };
         along.clear();
+        // A point behind the camera is a mismatch of the reconstruction's, not a depth.
         for (int point : image.points)
-            along.push_back(depthOf(reconstruction.points[std::size_t(point)].position));
+            if (const double d = depthOf(reconstruction.points[std::size_t(point)].position); d > 0)
+                along.push_back(d);
         if (along.empty())
             for (const ReconPoint &point : reconstruction.points)
                 if (const double d = depthOf(point.position); d > 0)
