@@ -244,7 +244,7 @@ private slots:
             const QImage photo(index->collection(c).imageAt(index->collection(c).shotPosition(s)));
             QCOMPARE(photo.size(), QSize(shot.ViewportPx.x, shot.ViewportPx.y));
             for (int point : image.points) {
-                double x, y, sx, sy;
+                double x = 0, y = 0, sx = 0, sy = 0;
                 QVERIFY(viewerPixel(shot, toDataset(model.points[std::size_t(point)].position), x, y));
                 QVERIFY2(fixture::spotCentre(photo, x, y, sx, sy),
                          qPrintable(QStringLiteral("%1: no spot near %2 %3").arg(image.name).arg(x).arg(y)));
