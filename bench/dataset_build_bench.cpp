@@ -1,13 +1,14 @@
 // dataset-build against its references, measured side by side in one run on
 // the same photographs and the same cores.
 //
-// 32 photographs of 2400 x 1800 (textured, so that decoding costs what it
+// 64 photographs of 2400 x 1800 (textured, so that decoding costs what it
 // costs on real ones), once with a centred pinhole camera (used as they are:
 // thumbnails only) and once with an OPENCV camera (undistorted copies).
 // References: `djpeg -scale 1/8` of every file, and a full `djpeg | cjpeg` of
 // every file, each run with as many processes at once as there are cores.
 // Goals: thumbnails >= 0.8 x the scaled-decode rate; a second run over the
-// same inputs <= 5 % of the first.
+// same inputs <= 5 % of the first. The second run is mostly the program's
+// start (loading its libraries), so it is shown beside `dataset-build --help`.
 //
 // Every figure is the median of three runs after one untimed run, so that all
 // sides find their files in the page cache.
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int photoCount = 32;
+constexpr int photoCount = 64;
 constexpr int width = 2400, height = 1800;
 
 double medianSeconds(const std::function<void()> &prepare, const std::function<void()> &work)
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     const double thumbnails = medianSeconds(clean, [&] { build(QStringLiteral("pinhole")); });
     const double secondRun = medianSeconds([] {}, [&] { build(QStringLiteral("pinhole")); });
     const double undistorted = medianSeconds(clean, [&] { build(QStringLiteral("opencv")); });
+    const double start = medianSeconds([] {}, [&] { run(program, {QStringLiteral("--help")}); });
     const double scaled = medianSeconds([] {}, [&] { eachFile(files, cores, QStringLiteral("djpeg -scale 1/8 {} > /dev/null")); });
     const double full = medianSeconds([] {}, [&] { eachFile(files, cores, QStringLiteral("djpeg {} | cjpeg -quality 92 > /dev/null")); });
 
@@ -147,6 +149,7 @@ int main(int argc, char **argv)
     std::printf("%-44s %10.3f %12.1f\n", "dataset-build, thumbnails only (pinhole)", thumbnails, rate(thumbnails));
     std::printf("%-44s %10.3f %12.1f\n", "dataset-build, undistorted copies (OPENCV)", undistorted, rate(undistorted));
     std::printf("%-44s %10.3f %12.1f\n", "dataset-build, second run (pinhole)", secondRun, rate(secondRun));
+    std::printf("%-44s %10.3f\n", "dataset-build --help (the program's start)", start);
     std::printf("%-44s %10.3f %12.1f\n", "djpeg -scale 1/8", scaled, rate(scaled));
     std::printf("%-44s %10.3f %12.1f\n", "djpeg | cjpeg", full, rate(full));
     std::printf("thumbnails / scaled decode: %.2f (goal >= 0.80)\n", rate(thumbnails) / rate(scaled));
