@@ -1,10 +1,12 @@
-// Sparse models come from any reconstruction tool, in text or binary form:
-// every reader must take any bytes without throwing, allocating beyond what
-// the bytes could describe or leaving references that point nowhere. The
-// first byte chooses the reader; the rest is the file.
+// Sparse models come from any reconstruction tool, in text or binary form,
+// and NVM files from others: every reader must take any bytes without
+// throwing, allocating beyond what the bytes could describe or leaving
+// references that point nowhere. The first byte chooses the reader; the rest
+// is the file.
 #include <ColmapBinary.h>
 #include <ColmapText.h>
 #include <LensModel.h>
+#include <NvmModels.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Reconstruction r;
     PointIds ids;
     QString error;
-    const std::size_t points = 2;
-    prepare(r, ids);
-    const std::size_t cameras = r.cameras().size();
+    const bool nvm = data[0] % 7 == 6;
+    // An NVM file makes a reconstruction of its own.
+    if (!nvm)
+        prepare(r, ids);
+    const std::size_t points = r.points.size(), cameras = r.cameras().size();
     bool ok = false;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0:
         ok = parseColmapCamerasText(bytes, r, error);
         break;
@@ -56,18 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 4:
         ok = parseColmapImagesText(bytes, ids, r, error);
         break;
-    default:
+    case 5:
         ok = parseColmapImagesBinary(bytes, ids, r, error);
+        break;
+    default:
+        ok = parseNvmModel(bytes, data[0] / 7 % 3 - 1, [](const QString &) { return QSize(64, 48); }, r, error);
         break;
     }
     check(ok == error.isEmpty());
-    // Every record stands for bytes of the file.
-    check((r.cameras().size() - cameras) * 8 <= size);
-    check((r.points.size() - points) * 8 <= size);
+    // Every record stands for bytes of the file: eight at least, a line of its own in an NVM file.
+    const std::size_t least = nvm ? 1 : 8;
+    check((r.cameras().size() - cameras) * least <= size);
+    check((r.points.size() - points) * least <= size);
     for (const ReconCamera &c : r.cameras())
         check(int(c.params.size()) == lensParameterCount(c.model) && c.width > 0 && c.height > 0);
     for (const ReconImage &image : r.images) {
-        check(r.camera(image.camera) != nullptr && !image.name.isEmpty());
+        // An NVM camera line may leave its name empty: that photograph is then not found.
+        check(r.camera(image.camera) != nullptr && (nvm || !image.name.isEmpty()));
         for (int p : image.points)
             check(p >= 0 && std::size_t(p) < r.points.size());
     }
