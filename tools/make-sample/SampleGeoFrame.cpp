@@ -1,5 +1,7 @@
 #include "SampleGeoFrame.h"
 
+#include "DmsText.h"
+
 #include <cmath>
 
 namespace {
@@ -10,19 +12,9 @@ constexpr double originLongitude = 8.95;
 constexpr double originLatitude = 46.1;
 constexpr double groundAltitude = 214.0;
 
-// Whole degrees, minutes and seconds with three decimals, rounded once so that
-// 59.9996 seconds never prints as 60.000.
-QString dmsText(double metres, QChar positive, QChar negative)
+QString dmsOfMetres(double metres, QChar positive, QChar negative)
 {
-    const double seconds = metres / metresPerArcSecond;
-    const qint64 milli = std::llround(std::fabs(seconds) * 1000.0);
-    const qint64 degrees = milli / 3600000, minutes = milli / 60000 % 60, whole = milli / 1000 % 60;
-    return QStringLiteral("%1 %2d %3m %4.%5s")
-        .arg(seconds < 0 ? negative : positive)
-        .arg(degrees)
-        .arg(minutes)
-        .arg(whole)
-        .arg(milli % 1000, 3, 10, QLatin1Char('0'));
+    return dmsText(metres / metresPerArcSecond, positive, negative);
 }
 
 }
@@ -52,12 +44,12 @@ korm::Point3d SampleGeoFrame::toDegrees(const korm::Point3d &model)
 
 QString SampleGeoFrame::longitudeText(const korm::Point3d &model)
 {
-    return dmsText(toMetric(model).x + metricOffset().x, u'E', u'W');
+    return dmsOfMetres(toMetric(model).x + metricOffset().x, u'E', u'W');
 }
 
 QString SampleGeoFrame::latitudeText(const korm::Point3d &model)
 {
-    return dmsText(toMetric(model).y + metricOffset().y, u'N', u'S');
+    return dmsOfMetres(toMetric(model).y + metricOffset().y, u'N', u'S');
 }
 
 QString SampleGeoFrame::altitudeText(const korm::Point3d &model)
