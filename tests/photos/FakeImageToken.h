@@ -6,6 +6,10 @@
 
 #include <common/Token.h>
 
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
@@ -16,11 +20,19 @@ public:
 
     bool loadRam() override
     {
+        {
+            QMutexLocker lock(&attemptMutex);
+            attemptTimes << QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+        }
         ++ramAttempts;
         if (loadMs > 0)
             QThread::msleep(ulong(loadMs));
         if (failing)
             return false;
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            return false;
+        }
         inRam = true;
         return true;
     }
@@ -36,15 +48,29 @@ public:
     qint64 byteSize() override { return size; }
     Token<float> *cacheRecord() override { return this; }
     QString source() const override { return name; }
+    QString failureReason() const override { return QStringLiteral("told to fail"); }
     float aspect() const override { return shape; }
+
+    // Milliseconds on the monotonic clock at which the RAM loads began.
+    QList<qint64> ramAttemptTimes()
+    {
+        QMutexLocker lock(&attemptMutex);
+        return attemptTimes;
+    }
 
     const QString name;
     const qint64 size;
     std::atomic<bool> failing{false};
+    // RAM loads that fail before the next one succeeds.
+    std::atomic<int> failuresLeft{0};
     // How long a RAM load takes.
     std::atomic<int> loadMs{0};
     std::atomic<int> ramAttempts{0};
     std::atomic<bool> inRam{false};
     std::atomic<uint> tex{0};
     std::atomic<float> shape{0};
+
+private:
+    QMutex attemptMutex;
+    QList<qint64> attemptTimes;
 };

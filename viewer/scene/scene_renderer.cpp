@@ -438,6 +438,7 @@ void scene_renderer::preparePlaceholder()
         return;
     glWidget->makeCurrent();
     ThumbnailBar::setPlaceholderTexture(PlaceholderTexture::ensure(tr("Loading\nimage...")));
+    Thumbnail::cannotLoadTexture = PlaceholderTexture::cannotLoad();
 }
 
 // The bar shows the photographs of its renderer, which are numbered as they
@@ -1011,16 +1012,16 @@ bool scene_renderer::needsRepaint()
     return photosArriving || m_viewMoving;
 }
 
-// 100 once the current photograph's full image is on the graphics card and
-// nothing else is loading, 96 before.
+// 100 once the current photograph's full image is on the graphics card (or
+// given up) and nothing else is loading, 96 before.
 void scene_renderer::reportPhotoProgress()
 {
     const ImageCollectionRenderer *renderer = activeRenderer();
     if (!m_cacheController || !renderer)
         return;
     const int current = renderer->current();
-    const bool sharp = renderer->contains(current) && renderer->imageToken(current)->isOnGpu();
-    emit set_progress_bar(sharp && m_cacheController->isIdle() ? 100 : 96);
+    const bool done = renderer->contains(current) && renderer->isImageDone(current);
+    emit set_progress_bar(done && m_cacheController->isIdle() ? 100 : 96);
 }
 
 // Patches still on their way to the GPU show only in later frames. A view
