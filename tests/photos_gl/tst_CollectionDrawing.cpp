@@ -191,13 +191,14 @@ private slots:
         lookThrough(renderer->shot(0));
         renderer->drawPhotoInScene(0, 1, thumbnailOnly);
         QVERIFY(m_frame.readBack());
-        // The placeholder's white text on black, squeezed into the rectangle.
+        // The placeholder's white text on black, squeezed into the rectangle (and
+        // averaged into grey by its mipmaps).
         const QImage cannotLoad = PlaceholderTexture::picture(QStringLiteral("Cannot load\nimage"));
         if (shown == "cannot load") {
             int textPixels = 0;
             for (int y = 16; y < 48; ++y)
                 for (int x = 0; x < 64; ++x)
-                    textPixels += m_frame.at(x, y).lightness() > 200;
+                    textPixels += m_frame.at(x, y).lightness() > 40;
             QVERIFY(textPixels > 0);
         }
         // Rectangle: columns 0..63, rows 16..47 from the bottom; the picture is 64 x 32.
