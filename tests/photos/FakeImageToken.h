@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -56,6 +57,18 @@ public:
     {
         QMutexLocker lock(&attemptMutex);
         return attemptTimes;
+    }
+    // Empty when the first three RAM loads came delayMs and then twice as long
+    // apart, or more; else when they came.
+    QString backOffProblem(int delayMs)
+    {
+        const QList<qint64> tries = ramAttemptTimes();
+        if (tries.size() >= 3 && tries[1] - tries[0] >= delayMs && tries[2] - tries[1] >= 2 * delayMs)
+            return QString();
+        QStringList after;
+        for (const qint64 at : tries)
+            after << QString::number(at - tries.first());
+        return QStringLiteral("tries at %1 ms").arg(after.join(QLatin1String(", ")));
     }
 
     const QString name;

@@ -50,11 +50,8 @@ private slots:
         QVERIFY(waitForTry(2));
         QVERIFY(!token.failure.hasGivenUp());
         QVERIFY(waitForTry(3));
-        const QList<qint64> tries = token.ramAttemptTimes();
-        QVERIFY2(tries[1] - tries[0] >= delayMs && tries[2] - tries[1] >= 2 * delayMs,
-                 qPrintable(QStringLiteral("tries at %1 and %2 ms after the first")
-                                .arg(tries[1] - tries[0])
-                                .arg(tries[2] - tries[0])));
+        const QString backOff = token.backOffProblem(delayMs);
+        QVERIFY2(backOff.isEmpty(), qPrintable(backOff));
         if (loadsAtLastTry) {
             QTRY_VERIFY(token.inRam.load());
             QVERIFY(!token.failure.isSet());

@@ -301,12 +301,9 @@ private slots:
                 QCOMPARE(token->ramAttempts.load(), 1);
                 continue;
             }
-            const QList<qint64> tries = token->ramAttemptTimes();
-            QCOMPARE(tries.size(), LoadFailure::triesBeforeGivingUp);
-            QVERIFY2(tries[1] - tries[0] >= delayMs && tries[2] - tries[1] >= 2 * delayMs,
-                     qPrintable(QStringLiteral("tries at %1 and %2 ms after the first")
-                                    .arg(tries[1] - tries[0])
-                                    .arg(tries[2] - tries[0])));
+            QCOMPARE(token->ramAttempts.load(), LoadFailure::triesBeforeGivingUp);
+            const QString backOff = token->backOffProblem(delayMs);
+            QVERIFY2(backOff.isEmpty(), qPrintable(backOff));
             QCOMPARE(log.count("cannot load image " + token->name + " (3 tries): told to fail"), 1);
         }
         // Given up for good: woken again and again, nobody tries it.
