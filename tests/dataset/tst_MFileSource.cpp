@@ -73,6 +73,31 @@ private slots:
         QCOMPARE(all != nullptr, readable);
         QCOMPARE(QByteArray(all.get(), allSize), expected);
     }
+
+    // A file over the source's limit is refused before it is read, with the
+    // limit in the reason; one at the limit is read. The limit starts at that
+    // of a dataset index.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the limit") << 1000 << true;
+        QTest::newRow("over the limit") << 1001 << false;
+    }
+    void sizeLimit()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, read);
+        MFileSource source(write(QStringLiteral("limited%1.qdx").arg(bytes), QByteArray(bytes, 'x')));
+        QCOMPARE(source.sizeLimit(), MDataSource::largestIndexBytes);
+        source.setSizeLimit(1000);
+        int size = -1;
+        const std::unique_ptr<char[]> mem(source.loadAll(size));
+        QCOMPARE(bool(mem), read);
+        QCOMPARE(size, read ? bytes : 0);
+        QCOMPARE(source.failure(),
+                 read ? QString() : QStringLiteral("the file of 1001 bytes is larger than the limit of 1000 bytes"));
+    }
 };
 
 TORVEX_REGISTER_TEST(TestMFileSource);

@@ -144,6 +144,59 @@ private slots:
         QCOMPARE(size, 0);
     }
 
+    // An answer over the source's limit is refused, at once when its length
+    // is announced, with the limit in the reason, from load() and loadAll()
+    // alike; one at the limit is read. The limit starts at that of a dataset
+    // index.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("reason");
+        const QByteArray body(1000, 'x');
+        const QByteArray huge = QByteArray::number(MDataSource::largestIndexBytes + 1);
+        QTest::newRow("at a set limit") << body << qint64(1000) << QString();
+        QTest::newRow("over a set limit") << body + 'x' << qint64(1000)
+                                          << "the answer announces 1001 bytes, more than the limit of 1000 bytes";
+        QTest::newRow("index announced over its limit")
+            << ScriptedHttpServer::answer("200 OK", body, "Content-Length: " + huge + "\r\n") << qint64(-1)
+            << QString::fromLatin1("the answer announces " + huge + " bytes, more than the limit of 536870912 bytes");
+    }
+    void sizeLimit()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(qint64, limit);
+        QFETCH(QString, reason);
+        std::unique_ptr<ScriptedHttpServer> server;
+        QString url;
+        if (answer.startsWith("HTTP/")) {
+            server = std::make_unique<ScriptedHttpServer>(answer);
+            url = server->url(QStringLiteral("scene.qdx"));
+        } else {
+            url = m_http.serve(fileName(answer.size() > 1000 ? "over-limit" : "at-limit"), answer);
+        }
+        MHttpSource source(url);
+        QCOMPARE(source.sizeLimit(), MDataSource::largestIndexBytes);
+        if (limit >= 0)
+            source.setSizeLimit(limit);
+        StderrCapture errors;
+        int size = -1;
+        const std::unique_ptr<char[]> mem(source.loadAll(size));
+        QCOMPARE(bool(mem), reason.isEmpty());
+        QCOMPARE(size, reason.isEmpty() ? int(answer.size()) : 0);
+        QCOMPARE(source.failure(), reason);
+        if (reason.isEmpty())
+            return;
+        QVERIFY2(errors.text().contains(reason.toUtf8()), errors.text().constData());
+
+        QSignalSpy spy(&source, &MDataSource::loaded);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("source_loader::load xml from network: " + url));
+        source.load();
+        QVERIFY(spy.wait());
+        QVERIFY(!spy.at(0).at(0).value<char *>());
+        QCOMPARE(source.failure(), reason);
+    }
+
     // A server whose certificate nobody trusts is not read from.
     void untrustedCertificate()
     {

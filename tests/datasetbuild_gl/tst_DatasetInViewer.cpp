@@ -61,12 +61,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !loaded.isEmpty() && window->view()->isRendering(); }, 60000));
 
         // Both bars: the square's six photographs at the bottom, the street's eight at the top.
-        QCOMPARE(scene.thumbnailBar(0)->strip().size(), 6);
-        QCOMPARE(scene.thumbnailBar(1)->strip().size(), 8);
-        QCOMPARE(scene.activeRenderer()->photoCount(), 6);
-        QCOMPARE(int(scene.minimapWidget()->positions().size()), 6);
+        QCOMPARE(scene.photos().bars().bar(0)->strip().size(), 6);
+        QCOMPARE(scene.photos().bars().bar(1)->strip().size(), 8);
+        QCOMPARE(scene.photos().activeRenderer()->photoCount(), 6);
+        QCOMPARE(int(scene.overlays().minimapWidget()->positions().size()), 6);
         // The time filter spans the bottom collection's dates (images 8 to 13).
-        const TimeFilter *filter = scene.timeFilter();
+        const TimeFilter *filter = scene.filter().timeFilter();
         QVERIFY(filter && filter->earliest() >= 0);
         QCOMPARE(filter->currentTime(), QDateTime(QDate(2025, 6, 23), QTime(10, 0)));
 
@@ -78,9 +78,9 @@ private slots:
             window->read_message(QStringLiteral("GO_TO_GEO_POSITION %1 %2").arg(longitude, 0, 'f', 9).arg(latitude, 0, 'f', 9));
         };
         goTo(model.images[8]);
-        QTRY_COMPARE_WITH_TIMEOUT(scene.activeRenderer()->current(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.photos().activeRenderer()->current(), 0, 20000);
         goTo(model.images[13]);
-        QTRY_COMPARE_WITH_TIMEOUT(scene.activeRenderer()->current(), 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.photos().activeRenderer()->current(), 5, 20000);
     }
 };
 

@@ -26,7 +26,12 @@ void check(const QImage &picture, int longSideLimit)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    check(decodeJpeg(data, qint64(size)), 0);
+    // A whole picture has the size its file declares.
+    QSize original;
+    const QImage whole = decodeJpeg(data, qint64(size), 0, &original);
+    check(whole, 0);
+    if (!whole.isNull() && whole.size() != original)
+        abort();
     check(decodeJpeg(data, qint64(size), 256), 256);
     return 0;
 }

@@ -124,7 +124,7 @@ QByteArray manyScanGrayJpeg(int refinements)
     return jpeg + QByteArray("\xFF\xD9", 2);
 }
 
-QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount)
+QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount, const QByteArray &fourCC)
 {
     QByteArray head(128, '\0');
     head.replace(0, 4, "DDS ");
@@ -132,6 +132,10 @@ QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount)
     qToLittleEndian<quint32>(height, head.data() + 12);
     qToLittleEndian<quint32>(width, head.data() + 16);
     qToLittleEndian<quint32>(mipmapCount, head.data() + 28);
+    // The pixel format: its size, the flag of a compressed one, the code.
+    qToLittleEndian<quint32>(32, head.data() + 76);
+    qToLittleEndian<quint32>(4, head.data() + 80);
+    head.replace(84, 4, fourCC.leftJustified(4, '\0', true));
     return head;
 }
 

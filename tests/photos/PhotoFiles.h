@@ -26,8 +26,9 @@ bool convertPicture(const QImage &picture, const QStringList &options, const QSt
 // 8 x 8 block takes only two bits: huge pictures in a few bytes.
 QByteArray flatGrayJpeg(int width, int height);
 
-// The 128-byte head of a DDS file with the fields our reader takes.
-QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount);
+// The 128-byte head of a DDS file with the fields our reader takes, its
+// pixel format compressed as fourCC says.
+QByteArray ddsHead(quint32 width, quint32 height, quint32 mipmapCount, const QByteArray &fourCC = "DXT1");
 // A DDS file whose level k holds only bytes of value k + 1, as a reader that
 // looks in the wrong place would show; levels sides halve down to 1.
 QByteArray numberedChain(quint32 width, quint32 height, int levels, quint32 mipmapCount);

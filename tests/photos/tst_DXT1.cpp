@@ -2,6 +2,7 @@
 
 #include "PhotoFiles.h"
 
+#include <photos/gl/maxTextureSize.h>
 #include <photos/images/DXT1.h>
 #include <photos/images/ImageToken.h>
 
@@ -168,6 +169,92 @@ private slots:
         QCOMPARE(dds.byteSize(level), byteSize);
         QVERIFY(!dds.loadRam(level));
         QVERIFY(!dds.data());
+    }
+
+    // Only DXT1 chains are read: a file without the signature, or whose levels
+    // are coded otherwise (and so laid out otherwise), loads nothing and says why.
+    void refusesOtherKinds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QByteArray levels = PhotoFiles::numberedChain(64, 64, 1, 1).mid(128);
+        QByteArray unsigned_ = PhotoFiles::ddsHead(64, 64, 1) + levels;
+        unsigned_.replace(0, 4, "PNG ");
+        QTest::newRow("no signature") << unsigned_ << "no DDS file";
+        QTest::newRow("DXT5") << PhotoFiles::ddsHead(64, 64, 1, "DXT5") + levels + levels
+                              << "coded as \"DXT5\"; only DXT1";
+        QTest::newRow("DX10 header") << PhotoFiles::ddsHead(64, 64, 1, "DX10") + levels << "coded as \"DX10\"";
+        QTest::newRow("uncompressed") << PhotoFiles::ddsHead(64, 64, 1, QByteArray()) + levels
+                                      << "coded as \"%00%00%00%00\"";
+        QTest::newRow("header cut short") << PhotoFiles::ddsHead(64, 64, 1).left(100) << "shorter than a DDS header";
+        QTest::newRow("side of 0") << PhotoFiles::ddsHead(0, 64, 1) + levels << "side of 0 or above 32768";
+    }
+    void refusesOtherKinds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.dds");
+        QVERIFY(TestFiles::writeFile(path, file));
+        ImageToken token(path, 0);
+        QCOMPARE(token.byteSize(), qint64(-1));
+        QVERIFY(!token.loadRam());
+        QVERIFY(!token.ramData());
+        QVERIFY2(token.failureReason().contains(reason), qPrintable(token.failureReason()));
+    }
+
+    // A level larger than the largest texture stands for the first level of
+    // the chain that fits, in size and in the bytes read; a chain none of whose
+    // levels fits loads nothing. Level k of a numbered chain holds bytes k + 1.
+    void levelsAboveTheTextureLimit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("level 0 too wide, level 2 fits") << QSize(256, 128) << 5 << 64 << 0 << 2;
+        QTest::newRow("too tall") << QSize(64, 256) << 5 << 64 << 0 << 2;
+        QTest::newRow("fits exactly") << QSize(256, 128) << 5 << 256 << 0 << 0;
+        QTest::newRow("limit not known yet") << QSize(256, 128) << 5 << 0 << 0 << 0;
+        QTest::newRow("thumbnail fits") << QSize(256, 128) << 5 << 64 << 4 << 4;
+        QTest::newRow("thumbnail too wide") << QSize(4096, 64) << 6 << 128 << 4 << 5;
+        QTest::newRow("32768 x 4, two levels") << QSize(32768, 4) << 2 << 16384 << 0 << 1;
+        QTest::newRow("32768 x 4, one level") << QSize(32768, 4) << 1 << 16384 << 0 << -1;
+        QTest::newRow("no level fits") << QSize(256, 128) << 2 << 64 << 0 << -1;
+    }
+    void levelsAboveTheTextureLimit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, levels);
+        QFETCH(int, limit);
+        QFETCH(int, level);
+        QFETCH(int, shown);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.dds");
+        QVERIFY(TestFiles::writeFile(path, PhotoFiles::numberedChain(size.width(), size.height(), levels, levels)));
+        const int largest = maxTextureSize.exchange(limit);
+        DXT1 dds(path);
+        const DdsChain chain = DdsChain::fromHeader(TestFiles::fileBytes(path).constData(), 128);
+        const int sized = shown >= 0 ? shown : level;
+        const int width = dds.width(level), height = dds.height(level);
+        const qint64 bytes = dds.byteSize(level);
+        const bool loaded = dds.loadRam(level);
+        const uchar first = loaded ? dds.data()[0] : 0, last = loaded ? dds.data()[bytes - 1] : 0;
+        maxTextureSize = largest;
+        QCOMPARE(width, chain.levelWidth(sized));
+        QCOMPARE(height, chain.levelHeight(sized));
+        QCOMPARE(bytes, chain.levelBytes(sized));
+        QCOMPARE(loaded, shown >= 0);
+        if (loaded) {
+            QCOMPARE(int(first), shown + 1);
+            QCOMPARE(int(last), shown + 1);
+            QVERIFY(limit == 0 || (width <= limit && height <= limit));
+        } else {
+            QVERIFY2(dds.failureReason().contains(QStringLiteral("fits in the largest texture (%1)").arg(limit)),
+                     qPrintable(dds.failureReason()));
+            QVERIFY(!dds.data());
+        }
     }
 
     // The file name goes to the file system whole, in any script.

@@ -15,41 +15,60 @@ class TestImageCache : public QObject {
     Q_OBJECT
 private slots:
     // However often its worker wakes, a photo that failed is tried again only
-    // once its delay has passed, and is reported once however often it fails.
-    // The first success clears the failure.
+    // once its delay has passed, twice as long after each failure. A success
+    // clears the failure; the last failed try gives the photo up for good,
+    // with one line naming it and the reason.
+    void failedPhotoIsRetriedWhenDue_data()
+    {
+        QTest::addColumn<bool>("loadsAtLastTry");
+        QTest::newRow("loads at the last try") << true;
+        QTest::newRow("never loads") << false;
+    }
     void failedPhotoIsRetriedWhenDue()
     {
-        constexpr int delayMs = 300;
+        QFETCH(bool, loadsAtLastTry);
+        constexpr int delayMs = 50;
+        static_assert(LoadFailure::triesBeforeGivingUp == 3, "the tries below");
         DebugLines log;
         ImageRam ram(1 << 20, delayMs);
         FakeImageToken token("retried photo", 100);
         CacheChain<BaseToken> chain; // stopped and flushed before the others go
         chain.addCache(&ram);
         chain.start();
-        token.failing = true;
+        token.failing = !loadsAtLastTry;
+        token.failuresLeft = 2;
         token.nextPriority = 1;
         chain.addToken(&token);
+        // With the workers woken all the while.
+        const auto waitForTry = [&](int tries) {
+            return pollUntil([&] {
+                chain.updatePriorities();
+                return token.ramAttempts >= tries;
+            }) && token.ramAttempts == tries;
+        };
+        QVERIFY(waitForTry(1));
+        QVERIFY(waitForTry(2));
+        QVERIFY(!token.failure.hasGivenUp());
+        QVERIFY(waitForTry(3));
+        const QString backOff = token.backOffProblem(delayMs);
+        QVERIFY2(backOff.isEmpty(), qPrintable(backOff));
+        if (loadsAtLastTry) {
+            QTRY_VERIFY(token.inRam.load());
+            QVERIFY(!token.failure.isSet());
+            QCOMPARE(log.count("retried photo"), 0);
+            return;
+        }
+        QTRY_VERIFY(token.failure.hasGivenUp());
+        // A fourth try would come 4 x delayMs after the third.
         QElapsedTimer clock;
         clock.start();
-        chain.updatePriorities();
-        QTRY_COMPARE_WITH_TIMEOUT(token.ramAttempts.load(), 1, deadlineMs);
-        QVERIFY(token.failure.putsOff());
-
-        QVERIFY(pollUntil([&] {
+        while (clock.elapsed() < 8 * delayMs) {
             chain.updatePriorities();
-            return token.ramAttempts == 2;
-        }));
-        QVERIFY2(clock.elapsed() >= delayMs, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(token.failure.putsOff());
-
-        token.failing = false;
-        QVERIFY(pollUntil([&] {
-            chain.updatePriorities();
-            return token.inRam.load();
-        }));
+            QTest::qWait(5);
+        }
         QCOMPARE(token.ramAttempts.load(), 3);
-        QVERIFY(!token.failure.isSet());
-        QCOMPARE(log.count("retried photo"), 1);
+        QVERIFY(token.failure.putsOff());
+        QCOMPARE(log.count("cannot load image retried photo (3 tries): told to fail"), 1);
     }
 };
 

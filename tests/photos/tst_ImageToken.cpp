@@ -3,8 +3,11 @@
 #include "PhotoFiles.h"
 
 #include <HttpFixture.h>
+#include <ScriptedHttpServer.h>
 #include <StderrCapture.h>
 
+#include <dataset/MDataSource.h>
+#include <photos/gl/maxTextureSize.h>
 #include <photos/images/ImageToken.h>
 #include <photos/images/JPG.h>
 
@@ -13,6 +16,8 @@
 #include <QTest>
 
 #include <TestFiles.h>
+
+#include <memory>
 
 namespace {
 
@@ -138,6 +143,85 @@ private slots:
         QVERIFY(token.loadRam());
         QCOMPARE(token.byteSize(), ::textureBytes(size.width(), size.height(), true));
         QCOMPARE(aspects.at(0).at(0).toFloat(), float(double(size.width()) / size.height()));
+    }
+
+    // A photograph larger than the largest texture is decoded at the scale
+    // that fits it, not refused: its long side becomes the limit, its shape
+    // stays, and the scale is kept. Thumbnails keep their own size.
+    void photographReducedToTheTextureLimit_data()
+    {
+        QTest::addColumn<QSize>("file");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("wide, 3/8 scale then filtered") << QSize(200, 100) << 64 << 0 << QSize(64, 32);
+        QTest::newRow("tall") << QSize(90, 300) << 100 << 0 << QSize(30, 100);
+        QTest::newRow("5/8 scale then filtered") << QSize(2000, 1000) << 1024 << 0 << QSize(1024, 512);
+        QTest::newRow("at the limit") << QSize(64, 32) << 64 << 0 << QSize(64, 32);
+        QTest::newRow("limit not known yet") << QSize(200, 100) << 0 << 0 << QSize(200, 100);
+        QTest::newRow("thumbnail") << QSize(1000, 600) << 300 << 4 << QSize(256, 154);
+    }
+    void photographReducedToTheTextureLimit()
+    {
+        QFETCH(QSize, file);
+        QFETCH(int, limit);
+        QFETCH(int, level);
+        QFETCH(QSize, decoded);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.jpg");
+        const QImage picture = PhotoFiles::markedPicture(file.width(), file.height());
+        QVERIFY(TestFiles::writeFile(path, PhotoFiles::jpegBytes(picture)));
+        JPG jpeg(path);
+        const int largest = maxTextureSize.exchange(limit);
+        const bool loaded = jpeg.loadRam(level);
+        maxTextureSize = largest;
+        QVERIFY2(loaded, qPrintable(jpeg.failureReason()));
+        QCOMPARE(QSize(jpeg.width(level), jpeg.height(level)), decoded);
+        QCOMPARE(jpeg.byteSize(level), ::textureBytes(decoded.width(), decoded.height(), true));
+        QCOMPARE(jpeg.scale(), double(decoded.width()) / file.width());
+        // The marks stay in their corners: the whole picture was reduced, not cut.
+        const QImage shown(jpeg.data(), decoded.width(), decoded.height(), QImage::Format_RGB32);
+        QVERIFY(qGray(shown.pixel(1, 1)) < 40);
+        QVERIFY(qGray(shown.pixel(decoded.width() - 2, decoded.height() - 2)) > 215);
+    }
+
+    // Every failed load tells why, for the line that reports a photograph
+    // given up. An answer announcing more than a picture may take is refused
+    // as soon as its head is in, with the limit in the reason.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        const QByteArray jpeg = PhotoFiles::jpegBytes(PhotoFiles::markedPicture(320, 240));
+        QTest::newRow("missing file") << QByteArray("missing") << "there is no such file";
+        QTest::newRow("cut short") << jpeg.left(jpeg.size() / 2) << "no complete JPEG picture";
+        QTest::newRow("not found over HTTP")
+            << ScriptedHttpServer::answer("404 Not Found", "gone", "Content-Length: 4\r\n") << "Not Found";
+        QTest::newRow("announced above the limit")
+            << ScriptedHttpServer::answer("200 OK", jpeg.left(100),
+                                          "Content-Length: " + QByteArray::number(MDataSource::largestPictureBytes + 1)
+                                              + "\r\n")
+            << QStringLiteral("the answer announces %1 bytes, more than the limit of %2 bytes")
+                   .arg(MDataSource::largestPictureBytes + 1)
+                   .arg(MDataSource::largestPictureBytes);
+    }
+    void failureReasons()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        std::unique_ptr<ScriptedHttpServer> server;
+        QString path = folder.filePath("photo.jpg");
+        if (answer.startsWith("HTTP/")) {
+            server = std::make_unique<ScriptedHttpServer>(answer);
+            path = server->url("photo.jpg");
+        } else if (answer != "missing") {
+            QVERIFY(TestFiles::writeFile(path, answer));
+        }
+        ImageToken token(path, 0);
+        StderrCapture errors;
+        QVERIFY(!token.loadRam());
+        QVERIFY2(token.failureReason().contains(reason), qPrintable(token.failureReason()));
     }
 
     // A broken photograph fails to load, says nothing and keeps no size.

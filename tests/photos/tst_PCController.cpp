@@ -223,8 +223,9 @@ private slots:
         FakePhotos photos(4);
         for (const int i : failing)
             photos.thumbnails[i]->failing = photos.images[i]->failing = true;
-        DebugLines log;
         PCController controller;
+        // Not due again while the test runs.
+        controller.setRetryDelay(600000);
         controller.init(64, 64, nullptr);
         photos.addTo(controller);
         controller.forceVisibleLoRes_A(0);
@@ -251,16 +252,68 @@ private slots:
             QCOMPARE(token->failure.isSet(), bool(token->failing));
             if (token->failing) {
                 QCOMPARE(token->ramAttempts.load(), 1);
-                QCOMPARE(log.count(token->name), 1);
                 highestFailed = std::max(highestFailed, token->nextPriority);
             } else {
                 QCOMPARE(token->ramAttempts.load(), 1);
                 lowestLoadable = std::min(lowestLoadable, token->nextPriority);
             }
         }
-        QCOMPARE(log.count("could not load image"), int(2 * failing.size()));
         QVERIFY(highestFailed < 0);
         QVERIFY(highestFailed < lowestLoadable);
+    }
+
+    // A photo that keeps failing is tried again when due, twice as late each
+    // time, although nothing else wakes the workers, and given up after the
+    // last try: one line tells the file and the reason, and the controller
+    // comes to rest with no try pending.
+    void givenUpAfterTheLastTry_data()
+    {
+        QTest::addColumn<bool>("thumbnailFails");
+        QTest::addColumn<bool>("imageFails");
+        QTest::newRow("thumbnail") << true << false;
+        QTest::newRow("full image") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void givenUpAfterTheLastTry()
+    {
+        QFETCH(bool, thumbnailFails);
+        QFETCH(bool, imageFails);
+        constexpr int delayMs = 40;
+        FakePhotos photos(2);
+        photos.thumbnails[0]->failing = thumbnailFails;
+        photos.images[0]->failing = imageFails;
+        DebugLines log;
+        PCController controller;
+        controller.setRetryDelay(delayMs);
+        controller.init(64, 64, nullptr);
+        photos.addTo(controller);
+        controller.forceVisibleHiRes_A(0);
+
+        for (const FakeImageToken *token : photos.all()) {
+            if (token->failing)
+                QTRY_VERIFY_WITH_TIMEOUT(token->failure.hasGivenUp(), deadlineMs);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(token->inRam, deadlineMs);
+        }
+        QVERIFY(pollUntil([&] { return controller.isIdle(); }));
+        for (FakeImageToken *token : photos.all()) {
+            if (!token->failing) {
+                QCOMPARE(token->ramAttempts.load(), 1);
+                continue;
+            }
+            QCOMPARE(token->ramAttempts.load(), LoadFailure::triesBeforeGivingUp);
+            const QString backOff = token->backOffProblem(delayMs);
+            QVERIFY2(backOff.isEmpty(), qPrintable(backOff));
+            QCOMPARE(log.count("cannot load image " + token->name + " (3 tries): told to fail"), 1);
+        }
+        // Given up for good: woken again and again, nobody tries it.
+        for (int wake = 0; wake < 5; ++wake) {
+            controller.setImagesPriorities_A({0.5f, 0.5f});
+            QVERIFY(pollUntil([&] { return controller.isIdle(); }));
+        }
+        QTest::qWait(8 * delayMs);
+        for (const FakeImageToken *token : photos.all())
+            QCOMPARE(token->ramAttempts.load(), token->failing ? LoadFailure::triesBeforeGivingUp : 1);
     }
 
     // The viewer asks whether the caches are idle at every frame, as fast as it
@@ -337,7 +390,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!thumbnail.failure.isSet());
         QVERIFY(!image.failure.isSet());
-        QCOMPARE(log.count("could not load image"), 0);
+        QCOMPARE(log.count("cannot load image"), 0);
         QVERIFY2(!errors.text().contains("Error while loading"), errors.text().constData());
     }
 };

@@ -454,6 +454,37 @@ private slots:
         ThumbnailBar::setPlaceholderTexture(0);
     }
 
+    // A picture that failed shows the placeholder while it may still load,
+    // the "cannot load" picture once it is given up, and its own texture
+    // should one arrive after all.
+    void cannotLoadOnceGivenUp_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<uint>("shown");
+        QTest::newRow("never failed") << 0 << 77u;
+        QTest::newRow("to be tried again") << LoadFailure::triesBeforeGivingUp - 1 << 77u;
+        QTest::newRow("given up") << LoadFailure::triesBeforeGivingUp << 78u;
+    }
+    void cannotLoadOnceGivenUp()
+    {
+        QFETCH(int, failures);
+        QFETCH(uint, shown);
+        ThumbnailBar::setPlaceholderTexture(77);
+        Thumbnail::cannotLoadTexture = 78;
+        Thumbnail thumbnail;
+        FakeImageToken token(QStringLiteral("thumb.jpg"), 100);
+        thumbnail.setPicture(&token);
+        for (int i = 0; i < failures; ++i)
+            token.failure.set(0);
+        const uint drawn = thumbnail.texture();
+        token.tex = 5;
+        const uint arrived = thumbnail.texture();
+        ThumbnailBar::setPlaceholderTexture(0);
+        Thumbnail::cannotLoadTexture = 0;
+        QCOMPARE(drawn, shown);
+        QCOMPARE(arrived, 5u);
+    }
+
     void shapeOnceKnown_data()
     {
         QTest::addColumn<float>("shape");

@@ -10,6 +10,7 @@
 
 #include <HttpFixture.h>
 #include <ScriptedHttpServer.h>
+#include <StderrCapture.h>
 
 #include <dataset/MDataSource.h>
 #include <dataset/PhotoMetadata.h>
@@ -154,10 +155,12 @@ private:
 
     QString location() const { return m_folder.filePath(QStringLiteral("set.qdx")); }
 
-    // A visible minimap in a 1000 x 800 view, anchored at the bottom, loaded from the index.
-    bool load(minimap &map, const QByteArray &index)
+    // A visible minimap in a 1000 x 800 view, anchored at the bottom, loaded
+    // from the index read at indexLocation (the local one when empty).
+    bool load(minimap &map, const QByteArray &index, const QString &indexLocation = QString())
     {
-        const std::unique_ptr<lumifoldIndexRead> description = readIndex(index, location());
+        const std::unique_ptr<lumifoldIndexRead> description =
+            readIndex(index, indexLocation.isEmpty() ? location() : indexLocation);
         if (!description)
             return false;
         map.resize(1000, 800);
@@ -604,14 +607,29 @@ private slots:
         QTRY_VERIFY(map.findChildren<MDataSource *>().isEmpty());
     }
 
-    // The map over HTTP: the default picture shows until it arrives.
+    // The map over HTTP or HTTPS: the default picture shows until it arrives.
+    // A relative map path in a dataset read over HTTPS names an https:// URL.
+    void downloadedMap_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("http") << false << false;
+        QTest::newRow("https") << true << false;
+        QTest::newRow("relative path, dataset over https") << true << true;
+    }
     void downloadedMap()
     {
         REQUIRE_HTTP_FIXTURE(m_http);
-        const QString url = m_http.serve(fileName("map.png"), pngBytes(mapPicture()));
+        QFETCH(bool, secure);
+        QFETCH(bool, relative);
+        QVERIFY(m_http.trustCertificate());
+        const QString name = fileName("map.png");
+        const QString url = m_http.serve(name, pngBytes(mapPicture()));
+        const QString mapPath = relative ? "./" + name : secure ? m_http.secureUrl(name) : url;
+        const QString index = secure ? m_http.secureUrl(fileName("set.qdx")) : location();
         minimap map(true);
         QSignalSpy pictures(&map, &minimap::pictureChanged);
-        QVERIFY(load(map, indexText(twoPhotos, southEast, northWest, url)));
+        QVERIFY(load(map, indexText(twoPhotos, southEast, northWest, mapPath), index));
         QVERIFY(!map.showsMap());
         QCOMPARE(map.image(), minimap::defaultPicture());
         QTRY_VERIFY_WITH_TIMEOUT(map.showsMap(), deadlineMs);
@@ -619,6 +637,24 @@ private slots:
         QCOMPARE(map.cropRect(), QRect(QPoint(168, 178), QPoint(230, 220)));
         QCOMPARE(pictures.count(), 2);
         QTRY_VERIFY(map.findChildren<MDataSource *>().isEmpty());
+    }
+
+    // A map picture announced larger than a picture may be is refused as soon
+    // as the answer's head is in, with the limit in the message.
+    void oversizedMapRefused()
+    {
+        const QByteArray announced = QByteArray::number(MDataSource::largestPictureBytes + 1);
+        ScriptedHttpServer server{
+            ScriptedHttpServer::answer("200 OK", pngBytes(mapPicture()).left(64), "Content-Length: " + announced + "\r\n")};
+        minimap map(true);
+        StderrCapture errors;
+        QVERIFY(load(map, indexText(twoPhotos, southEast, northWest, server.url(QStringLiteral("map.png")))));
+        QTRY_VERIFY_WITH_TIMEOUT(map.findChildren<MDataSource *>().isEmpty(), deadlineMs);
+        QVERIFY(!map.showsMap());
+        const QByteArray text = errors.text();
+        QVERIFY2(text.contains("the answer announces " + announced + " bytes, more than the limit of "
+                               + QByteArray::number(MDataSource::largestPictureBytes) + " bytes"),
+                 text.constData());
     }
 
     // A failed or stalled download keeps the default picture, says so once

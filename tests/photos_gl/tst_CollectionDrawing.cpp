@@ -5,6 +5,7 @@
 
 #include "PhotoFiles.h"
 
+#include <photos/bars/PlaceholderTexture.h>
 #include <photos/collection/ImageCollectionRenderer.h>
 #include <photos/images/ImageToken.h>
 #include <photos/gl/maxTextureSize.h>
@@ -152,18 +153,27 @@ private slots:
         QTest::addColumn<bool>("imageOnGpu");
         QTest::addColumn<bool>("thumbnailOnGpu");
         QTest::addColumn<bool>("thumbnailOnly");
+        // Pictures given up.
+        QTest::addColumn<bool>("imageFailed");
+        QTest::addColumn<bool>("thumbnailFailed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("full image") << true << true << false << "image";
-        QTest::newRow("thumbnail asked") << true << true << true << "thumbnail";
-        QTest::newRow("image not on the GPU") << false << true << false << "thumbnail";
-        QTest::newRow("image without thumbnail") << true << false << false << "image";
-        QTest::newRow("nothing loaded") << false << false << false << "colour";
+        QTest::newRow("full image") << true << true << false << false << false << "image";
+        QTest::newRow("thumbnail asked") << true << true << true << false << false << "thumbnail";
+        QTest::newRow("image not on the GPU") << false << true << false << false << false << "thumbnail";
+        QTest::newRow("image without thumbnail") << true << false << false << false << false << "image";
+        QTest::newRow("nothing loaded") << false << false << false << false << false << "colour";
+        QTest::newRow("image given up") << false << true << false << true << false << "cannot load";
+        QTest::newRow("image given up, thumbnail asked") << false << true << true << true << false << "thumbnail";
+        QTest::newRow("thumbnail given up") << false << false << true << false << true << "cannot load";
+        QTest::newRow("both given up") << false << false << false << true << true << "cannot load";
     }
     void textureChoiceAndOrientation()
     {
         QFETCH(bool, imageOnGpu);
         QFETCH(bool, thumbnailOnGpu);
         QFETCH(bool, thumbnailOnly);
+        QFETCH(bool, imageFailed);
+        QFETCH(bool, thumbnailFailed);
         QFETCH(QString, shown);
         auto renderer = group(1);
         renderer->setShotColor(0.2f, 0.6f, 1.0f, 1.0f);
@@ -171,9 +181,26 @@ private slots:
             QVERIFY(renderer->imageToken(0)->loadRam() && renderer->imageToken(0)->loadGpu());
         if (thumbnailOnGpu)
             QVERIFY(renderer->thumbnailToken(0)->loadRam() && renderer->thumbnailToken(0)->loadGpu());
+        for (int tries = 0; tries < LoadFailure::triesBeforeGivingUp; ++tries) {
+            if (imageFailed)
+                renderer->imageToken(0)->failure.set(0);
+            if (thumbnailFailed)
+                renderer->thumbnailToken(0)->failure.set(0);
+        }
+        QCOMPARE(renderer->isImageDone(0), imageOnGpu || imageFailed);
         lookThrough(renderer->shot(0));
         renderer->drawPhotoInScene(0, 1, thumbnailOnly);
         QVERIFY(m_frame.readBack());
+        // The placeholder's white text on black, squeezed into the rectangle (and
+        // averaged into grey by its mipmaps).
+        const QImage cannotLoad = PlaceholderTexture::picture(QStringLiteral("Cannot load\nimage"));
+        if (shown == "cannot load") {
+            int textPixels = 0;
+            for (int y = 16; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    textPixels += m_frame.at(x, y).lightness() > 40;
+            QVERIFY(textPixels > 0);
+        }
         // Rectangle: columns 0..63, rows 16..47 from the bottom; the picture is 64 x 32.
         for (const QPoint &view : {QPoint(16, 40), QPoint(48, 40), QPoint(16, 24), QPoint(48, 24)}) {
             const int u = view.x(), v = 48 - view.y();
@@ -182,6 +209,8 @@ private slots:
                 expected = PhotoFiles::quadrantColor(u, v, 64, 32);
             else if (shown == "thumbnail")
                 expected = PhotoFiles::quadrantColor(63 - u, 31 - v, 64, 32);
+            else if (shown == "cannot load")
+                expected = cannotLoad.pixelColor(u * cannotLoad.width() / 64, v * cannotLoad.height() / 32);
             const QColor seen = m_frame.at(view.x(), view.y());
             QVERIFY2(near(seen, expected, 40), qPrintable(QStringLiteral("at %1, %2: %3, expected %4")
                                                               .arg(view.x())

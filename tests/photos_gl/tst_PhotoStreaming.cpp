@@ -70,32 +70,38 @@ private slots:
 
     // The full image and the thumbnail of a photo get textures that the
     // display's context reads with the photo's pixels, although the forced
-    // image before them is too wide for any texture: that one is put off, not
-    // retried. Stopping releases every texture and leaves the display's
-    // context current.
+    // image before them is broken: that one is put off, not retried. A photo
+    // wider than any texture goes up reduced to the largest. Stopping
+    // releases every texture and leaves the display's context current.
     void texturesReachTheDisplay()
     {
         m_display->makeCurrent();
         GLint largest = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
         const QImage picture = PhotoFiles::markedPicture(64, 48);
-        const QString photo = writeFile("photo.jpg", PhotoFiles::jpegBytes(picture));
+        const QByteArray jpeg = PhotoFiles::jpegBytes(picture);
+        const QString photo = writeFile("photo.jpg", jpeg);
         const QString wide = writeFile("wide.jpg", PhotoFiles::flatGrayJpeg(largest + 8, 8));
+        const QString broken = writeFile("broken.jpg", jpeg.left(jpeg.size() / 2));
         ImageToken thumbnail(photo, 4), image(photo, 0);
         ImageToken wideThumbnail(wide, 4), wideImage(wide, 0);
+        ImageToken brokenThumbnail(broken, 4), brokenImage(broken, 0);
 
         PCController controller;
         controller.init(64, 64, m_display.get());
         controller.addPhoto(&thumbnail, &image);
         controller.addPhoto(&wideThumbnail, &wideImage);
-        controller.forceVisibleHiRes_A(1);
-        QTRY_VERIFY_WITH_TIMEOUT(image.texture() != 0, deadlineMs);
+        controller.addPhoto(&brokenThumbnail, &brokenImage);
+        controller.forceVisibleHiRes_A(2);
+        QTRY_VERIFY_WITH_TIMEOUT(image.texture() != 0 && wideImage.texture() != 0, deadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(thumbnail.texture() != 0 && wideThumbnail.texture() != 0, deadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(controller.isIdle(), deadlineMs);
         QVERIFY(image.isOnGpu());
-        QVERIFY(wideImage.failure.isSet());
-        QCOMPARE(wideImage.texture(), 0u);
+        QVERIFY(wideImage.isOnGpu());
+        QVERIFY(brokenImage.failure.isSet());
+        QCOMPARE(brokenImage.texture(), 0u);
         QVERIFY(!image.failure.isSet());
+        QVERIFY(!wideImage.failure.isSet());
 
         m_display->makeCurrent();
         const QImage uploaded = readTexture(image.texture(), picture.size());
@@ -105,12 +111,18 @@ private slots:
         QVERIFY(qGray(uploaded.pixel(1, 1)) < 40);
         QVERIFY(qGray(uploaded.pixel(62, 46)) > 215);
 
-        const GLuint names[] = {image.texture(), thumbnail.texture(), wideThumbnail.texture()};
+        glBindTexture(GL_TEXTURE_2D, wideImage.texture());
+        GLint wideSize[2] = {0, 0};
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &wideSize[0]);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &wideSize[1]);
+        QCOMPARE(QSize(wideSize[0], wideSize[1]), QSize(largest, 8));
+
+        const GLuint names[] = {image.texture(), thumbnail.texture(), wideThumbnail.texture(), wideImage.texture()};
         const GLint framebuffer = boundFramebuffer();
         QCOMPARE(framebuffer, GLint(m_display->defaultFramebufferObject()));
         controller.stopAndFlush();
         QCOMPARE(boundFramebuffer(), framebuffer);
-        for (ImageToken *token : {&image, &thumbnail, &wideThumbnail}) {
+        for (ImageToken *token : {&image, &thumbnail, &wideThumbnail, &wideImage}) {
             QCOMPARE(token->texture(), 0u);
             QVERIFY(!token->isOnGpu());
         }

@@ -7,6 +7,7 @@
 #include "PhotoFiles.h"
 
 #include <photos/images/BoxFilter.h>
+#include <photos/images/DdsChain.h>
 #include <photos/images/ImageToken.h>
 #include <photos/images/JPG.h>
 #include <photos/gl/maxTextureSize.h>
@@ -192,6 +193,64 @@ private slots:
                      qPrintable(QStringLiteral("pixel %1, %2").arg(p.x()).arg(p.y())));
         QCOMPARE(token.dropGpu(), 1);
         QCOMPARE(token.texture(), 0u);
+    }
+
+    // An upload that the driver refuses is a failed load, not a texture name
+    // to draw: here a level wider than the driver takes, let through by a
+    // limit that claims more than the context's. Within the real limit, the
+    // first level that fits goes up.
+    void refusedUploadFails_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("claimWider");
+        QTest::addColumn<int>("shownLevel");
+        QTest::newRow("driver refuses the upload") << 1 << true << -1;
+        QTest::newRow("level 1 fits") << 2 << false << 1;
+    }
+    void refusedUploadFails()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, claimWider);
+        QFETCH(int, shownLevel);
+        const int largest = maxTextureSize;
+        const int wide = 2 * largest;
+        if (wide > DdsChain::largestSide)
+            QSKIP("the driver takes textures as wide as any DDS header may give");
+        const QString path = m_folder.filePath(QStringLiteral("strip%1.dds").arg(levels));
+        QVERIFY(TestFiles::writeFile(path, PhotoFiles::numberedChain(wide, 4, levels, levels)));
+        ImageToken token(path, 0);
+        if (claimWider)
+            maxTextureSize = wide;
+        const bool read = token.loadRam();
+        const bool uploaded = read && token.loadGpu();
+        maxTextureSize = largest;
+        QVERIFY(read);
+        QCOMPARE(uploaded, shownLevel >= 0);
+        QCOMPARE(token.isOnGpu(), uploaded);
+        if (!uploaded) {
+            QCOMPARE(token.texture(), 0u);
+            QVERIFY2(token.failureReason().startsWith("the graphics driver refused the texture (GL error 0x"),
+                     qPrintable(token.failureReason()));
+            QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+            return;
+        }
+        QCOMPARE(textureSize(token.texture(), 0), QSize(wide >> shownLevel, std::max(1, 4 >> shownLevel)));
+        QCOMPARE(token.dropGpu(), 1);
+    }
+
+    // A photograph larger than the largest texture goes up reduced to it.
+    void oversizedPhotographGoesUpReduced()
+    {
+        const int largest = maxTextureSize.exchange(64);
+        ImageToken token(writeJpeg("reduced.jpg", PhotoFiles::markedPicture(200, 100)), 0);
+        const bool uploaded = token.loadRam() && token.loadGpu();
+        maxTextureSize = largest;
+        QVERIFY2(uploaded, qPrintable(token.failureReason()));
+        QCOMPARE(textureSize(token.texture(), 0), QSize(64, 32));
+        const QImage shown = readTexture(token.texture());
+        QVERIFY(qGray(shown.pixel(1, 1)) < 40);
+        QVERIFY(qGray(shown.pixel(62, 30)) > 215);
+        QCOMPARE(token.dropGpu(), 1);
     }
 };
 

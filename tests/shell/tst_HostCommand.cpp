@@ -12,6 +12,8 @@ class tst_HostCommand : public QObject {
 private slots:
     void words_data();
     void words();
+    void path_data();
+    void path();
 };
 
 void tst_HostCommand::words_data()
@@ -61,6 +63,29 @@ void tst_HostCommand::words()
     QCOMPARE(parsed.argument, argument);
     QCOMPARE(parsed.rest, rest);
     QCOMPARE(parsed.arguments, arguments);
+}
+
+// The path of LOAD is the rest of the line: folders may have blanks in their
+// names. The blanks around it are not part of it.
+void tst_HostCommand::path_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("one word") << "LOAD /data/site.qdx" << "/data/site.qdx";
+    QTest::newRow("folder with a blank") << "LOAD /data/Survey 2024/site.qdx" << "/data/Survey 2024/site.qdx";
+    QTest::newRow("blanks in a row") << "LOAD /a  b/c d.qdx" << "/a  b/c d.qdx";
+    QTest::newRow("trailing blanks and tabs") << "LOAD \t/data/Survey 2024/site.qdx \t " << "/data/Survey 2024/site.qdx";
+    QTest::newRow("URL") << "LOAD https://h/Survey%202024/site.qdx" << "https://h/Survey%202024/site.qdx";
+    QTest::newRow("no path: the command stands in") << "LOAD" << "LOAD";
+    QTest::newRow("only blanks: the command stands in") << "LOAD  \t " << "LOAD";
+    QTest::newRow("no-break space kept") << QString::fromUtf8("LOAD /a b\u00a0") << QString::fromUtf8("/a b\u00a0");
+}
+
+void tst_HostCommand::path()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, path);
+    QCOMPARE(HostCommand::parse(line).path, path);
 }
 
 TORVEX_REGISTER_TEST(tst_HostCommand);

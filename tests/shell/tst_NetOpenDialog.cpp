@@ -111,6 +111,12 @@ private slots:
         QTest::newRow("https kept as typed") << QStringList() << "https://host/set/index.qdx"
                                              << "https://host/set/index.qdx"
                                              << QStringList{"https://host/set/index.qdx"};
+        QTest::newRow("scheme in capitals") << QStringList() << "HTTP://h/x.qdx" << "http://h/x.qdx"
+                                            << QStringList{"http://h/x.qdx"};
+        QTest::newRow("https in mixed case") << QStringList() << "HttpS://h/Path/X.qdx" << "https://h/Path/X.qdx"
+                                             << QStringList{"https://h/Path/X.qdx"};
+        QTest::newRow("host and port without scheme") << QStringList() << "h:8080/x.qdx" << "http://h:8080/x.qdx"
+                                                      << QStringList{"http://h:8080/x.qdx"};
         QTest::newRow("https next to its http twin")
             << QStringList{"http://host/i.qdx"} << "https://host/i.qdx" << "https://host/i.qdx"
             << QStringList{"https://host/i.qdx", "http://host/i.qdx"};
@@ -163,16 +169,26 @@ private slots:
         QCOMPARE(storedHistory(), (QStringList{"https://b/2.qdx", "http://a/1.qdx"}));
     }
 
+    // Addresses that cannot be opened: the warning, the dialog stays open and
+    // nothing is remembered.
     void invalidAddressWarns_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("empty") << "";
-        QTest::newRow("unclosed host") << "http://[1::2/index.qdx";
+        QTest::addColumn<QString>("warning");
+        const QString invalid = QStringLiteral("Wrong url: The specified url is not valid");
+        QTest::newRow("empty") << "" << invalid;
+        QTest::newRow("unclosed host") << "http://[1::2/index.qdx" << invalid;
+        QTest::newRow("ftp") << "ftp://h/x.qdx" << "Wrong url: Only http:// and https:// addresses can be opened, not ftp://";
+        QTest::newRow("FTP in capitals")
+            << "FTP://h/x.qdx" << "Wrong url: Only http:// and https:// addresses can be opened, not FTP://";
+        QTest::newRow("file") << "file:///data/x.qdx"
+                              << "Wrong url: Only http:// and https:// addresses can be opened, not file://";
     }
 
     void invalidAddressWarns()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, warning);
         store({"http://a/1.qdx"});
         QWidget window;
         NetOpenDialog dialog(&window);
@@ -190,7 +206,7 @@ private slots:
         });
         click(dialog, "m_ok");
         QVERIFY(answer.answered());
-        QCOMPARE(shown, QString("Wrong url: The specified url is not valid"));
+        QCOMPARE(shown, warning);
         QCOMPARE(parent, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(chosen.count(), 0);

@@ -119,7 +119,10 @@ void tst_MainWindowDialogs::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QString error;
-    m_index = ShellDatasets::writePlyDataset(m_folder.path(), error);
+    // A folder with a blank in its name, as a host's LOAD may name.
+    const QString folder = m_folder.filePath(QStringLiteral("Survey 2024"));
+    QVERIFY(QDir().mkpath(folder));
+    m_index = ShellDatasets::writePlyDataset(folder, error);
     QVERIFY2(!m_index.isEmpty(), qPrintable(error));
     if (m_http.isConfigured())
         QVERIFY(m_http.trustCertificate());

@@ -185,17 +185,46 @@ private slots:
             QVERIFY(head.contains("\r\nRange: bytes=1000-1009\r\n"));
     }
 
-    // A body that outgrows its limit is cut off while it arrives.
+    // A body over its limit is cut off: at once when its announced length is
+    // too long, before any of it is read, else while it arrives; one within
+    // the limit comes whole.
+    void bodyLimit_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("error");
+        const QByteArray body = pattern(5000);
+        QTest::newRow("announced too long") << QByteArray()
+                                            << "the answer announces 1048576 bytes, more than the limit of 1000 bytes";
+        QTest::newRow("announced too long, cut short")
+            << ScriptedHttpServer::answer("200 OK", body.left(10), "Content-Length: 10000000000\r\n")
+            << "the answer announces 10000000000 bytes, more than the limit of 1000 bytes";
+        QTest::newRow("no length announced")
+            << ScriptedHttpServer::answer("200 OK", body) << "the answer is larger than the limit of 1000 bytes";
+        QTest::newRow("within the limit")
+            << ScriptedHttpServer::answer("200 OK", body.left(1000), "Content-Length: 1000\r\n") << QString();
+    }
     void bodyLimit()
     {
-        const QString name = fileName("limit");
-        const QString url = m_http.serve(name, pattern(1 << 20));
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, error);
+        std::unique_ptr<ScriptedHttpServer> server;
+        QString url;
+        if (answer.isEmpty()) {
+            url = m_http.serve(fileName("limit"), pattern(1 << 20));
+        } else {
+            server = std::make_unique<ScriptedHttpServer>(answer);
+            url = server->url(QStringLiteral("limit"));
+        }
         tessary::SyncHttpGet get(tessary::httpGetRequest(url, tessary::defaultTransferTimeout));
         tessary::limitBody(get.reply(), 1000);
         get.wait();
+        if (error.isEmpty()) {
+            QCOMPARE(get.reply()->error(), QNetworkReply::NoError);
+            QCOMPARE(get.reply()->readAll(), pattern(5000).left(1000));
+            return;
+        }
         QCOMPARE(get.reply()->error(), QNetworkReply::OperationCanceledError);
-        QCOMPARE(tessary::httpErrorText(*get.reply()), QStringLiteral("the answer is larger than 1000 bytes"));
-        QVERIFY(get.reply()->bytesAvailable() < (1 << 20));
+        QCOMPARE(tessary::httpErrorText(*get.reply()), error);
     }
 
     // A server that accepts and never answers fails the read after the time-out.

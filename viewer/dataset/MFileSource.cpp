@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <limits>
 #include <memory>
 
 bool MFileSource::exists()
@@ -18,21 +17,32 @@ void MFileSource::load()
     emit loaded(mem, size);
 }
 
-// A file that cannot be opened, is too large for one buffer or reads short
-// yields nothing rather than a partly filled buffer. Only regular files are
-// opened: opening a pipe waits for a writer, and a device need not end.
+// A file that cannot be opened, is over the size limit or reads short yields
+// nothing rather than a partly filled buffer. Only regular files are opened:
+// opening a pipe waits for a writer, and a device need not end.
 char *MFileSource::loadAll(int &size)
 {
     size = 0;
-    if (!QFileInfo(path).isFile())
+    setFailure(QString());
+    if (!QFileInfo(path).isFile()) {
+        setFailure(QStringLiteral("there is no such file"));
         return nullptr;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+    if (!file.open(QIODevice::ReadOnly)) {
+        setFailure(file.errorString());
         return nullptr;
+    }
+    if (file.size() > sizeLimit()) {
+        setFailure(tooLargeText(file.size()));
+        return nullptr;
+    }
     const int length = int(file.size());
     std::unique_ptr<char[]> mem(new char[length]);
-    if (file.read(mem.get(), length) != length)
+    if (file.read(mem.get(), length) != length) {
+        setFailure(QStringLiteral("the file ends before its %1 bytes").arg(length));
         return nullptr;
+    }
     size = length;
     return mem.release();
 }

@@ -7,15 +7,7 @@
 #include <QNetworkReply>
 
 #include <cstdio>
-#include <limits>
 #include <memory>
-
-namespace {
-
-// The size of a loaded buffer is an int.
-constexpr qint64 largestBody = std::numeric_limits<int>::max();
-
-}
 
 MHttpSource::MHttpSource(const QString &path) : MDataSource(path)
 {
@@ -24,14 +16,14 @@ MHttpSource::MHttpSource(const QString &path) : MDataSource(path)
 
 void MHttpSource::load()
 {
-    tessary::limitBody(m_manager.get(tessary::httpGetRequest(path, m_transferTimeout)), largestBody);
+    tessary::limitBody(m_manager.get(tessary::httpGetRequest(path, m_transferTimeout)), sizeLimit());
     qDebug().noquote() << "source_loader::load xml from network: " + path;
 }
 
 char *MHttpSource::loadAll(int &size)
 {
     tessary::SyncHttpGet get(tessary::httpGetRequest(path, m_transferTimeout));
-    tessary::limitBody(get.reply(), largestBody);
+    tessary::limitBody(get.reply(), sizeLimit());
     get.wait();
     return take(get.reply(), size);
 }
@@ -43,17 +35,26 @@ void MHttpSource::replyReceived(QNetworkReply *reply)
     reply->deleteLater();
 }
 
+void MHttpSource::fail(const QString &reason)
+{
+    setFailure(reason);
+    tessary::reportHttpFailure(path, reason);
+}
+
 char *MHttpSource::take(QNetworkReply *reply, int &size)
 {
     size = 0;
+    setFailure(QString());
     std::unique_ptr<char[]> mem;
     const qint64 available = reply->bytesAvailable();
     if (reply->error() != QNetworkReply::NoError) {
         // A read cut short on purpose is no failure of the server.
-        if (!tessary::ReadInterrupter::wasInterrupted(*reply))
-            tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
-    } else if (available > largestBody) {
-        tessary::reportHttpFailure(path, QStringLiteral("the file of %1 bytes is too large").arg(available));
+        if (tessary::ReadInterrupter::wasInterrupted(*reply))
+            setFailure(QStringLiteral("the read was cut short"));
+        else
+            fail(tessary::httpErrorText(*reply));
+    } else if (available > sizeLimit()) {
+        fail(tooLargeText(available));
     } else {
         if (available == 0)
             std::fprintf(stderr, "Reply size 0: %s\n", path.toLocal8Bit().constData());
@@ -61,7 +62,7 @@ char *MHttpSource::take(QNetworkReply *reply, int &size)
         if (reply->read(mem.get(), available) == available) {
             size = int(available);
         } else {
-            tessary::reportHttpFailure(path, tessary::httpErrorText(*reply));
+            fail(tessary::httpErrorText(*reply));
             mem.reset();
         }
     }

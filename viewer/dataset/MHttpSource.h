@@ -32,6 +32,8 @@ public slots:
 private:
     // The body of a finished reply, or null and size 0 after reporting why not.
     char *take(QNetworkReply *reply, int &size);
+    // Records the reason and writes it to standard error.
+    void fail(const QString &reason);
 
     QNetworkAccessManager m_manager;
     int m_transferTimeout = tessary::defaultTransferTimeout;

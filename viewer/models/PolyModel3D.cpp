@@ -45,6 +45,7 @@ bool PolyModel3D::load(QString path)
         // The GUI thread must not wait for the server.
         downloadUrl = path;
         download = std::make_unique<MHttpSource>(path);
+        download->setSizeLimit(MDataSource::largestModelBytes);
         connect(download.get(), &MDataSource::loaded, this, &PolyModel3D::downloaded);
         download->load();
         return true;

@@ -114,6 +114,7 @@ void ScenePhotos::preparePlaceholder(QOpenGLWidget *widget)
         return;
     widget->makeCurrent();
     ThumbnailBar::setPlaceholderTexture(PlaceholderTexture::ensure(tr("Loading\nimage...")));
+    Thumbnail::cannotLoadTexture = PlaceholderTexture::cannotLoad();
 }
 
 // The bar shows the photographs of its renderer, which are numbered as they
@@ -220,8 +221,8 @@ int ScenePhotos::progress() const
     if (!m_cacheController || !photos)
         return -1;
     const int current = photos->current();
-    const bool sharp = photos->contains(current) && photos->imageToken(current)->isOnGpu();
-    return sharp && m_cacheController->isIdle() ? 100 : 96;
+    const bool done = photos->contains(current) && photos->isImageDone(current);
+    return done && m_cacheController->isIdle() ? 100 : 96;
 }
 
 bool ScenePhotos::cachesIdle()

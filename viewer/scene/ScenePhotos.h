@@ -61,8 +61,8 @@ public:
 
     // The photograph on screen gets its full image before every other one.
     void forceCurrentFullImage();
-    // 100 once the current photograph's full image is on the graphics card and
-    // nothing else loads, 96 before; -1 without photographs.
+    // 100 once the current photograph's full image is on the graphics card (or
+    // given up) and nothing else loads, 96 before; -1 without photographs.
     int progress() const;
     // Asks the caches whether they rest; idle workers then sleep.
     bool cachesIdle();

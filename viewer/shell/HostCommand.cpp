@@ -31,6 +31,10 @@ HostCommand HostCommand::parse(const QString &line)
     parsed.rest = line.mid(restStart);
     const qsizetype argumentEnd = wordEnd(line, restStart);
     parsed.argument = argumentEnd > restStart ? line.mid(restStart, argumentEnd - restStart) : parsed.command;
+    qsizetype pathEnd = line.size();
+    while (pathEnd > restStart && isSeparator(line.at(pathEnd - 1)))
+        --pathEnd;
+    parsed.path = pathEnd > restStart ? line.mid(restStart, pathEnd - restStart) : parsed.command;
     for (qsizetype start = restStart; start < line.size();) {
         const qsizetype end = wordEnd(line, start);
         parsed.arguments.append(line.mid(start, end - start));

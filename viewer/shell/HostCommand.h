@@ -1,7 +1,9 @@
 #pragma once
 // A host command line taken apart: the command word, the rest of the line after
 // the blanks that follow it, the argument word (the command word itself when
-// the line has none) and every word after the command.
+// the line has none), the path (the rest of the line without the blanks that
+// end it, so that a folder such as "Survey 2024" can be named; the command
+// word itself when it is empty) and every word after the command.
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,7 @@ struct HostCommand {
     QString command;
     QString rest;
     QString argument;
+    QString path;
     QStringList arguments;
 
     // Words are separated by blanks and tabs only: a path may hold any other

@@ -231,7 +231,7 @@ void MainWindow::read_message(QString msg)
         return;
     const HostCommand line = HostCommand::parse(msg);
     if (line.command == QLatin1String("LOAD"))
-        open(line.argument);
+        open(line.path);
     else if (line.command == QLatin1String("CLOSE"))
         close();
     else if (line.command == QLatin1String("RELOAD_IMAGES"))

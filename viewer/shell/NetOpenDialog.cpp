@@ -51,16 +51,27 @@ void NetOpenDialog::on_m_cancel_clicked(bool)
     hide();
 }
 
-// An address without a scheme is taken as http; https addresses are kept as
-// typed and read over TLS.
+// An address without a scheme is taken as http; http and https addresses
+// are read in any letter case and kept with the scheme in lower case, as the
+// readers compare it. Any other scheme is refused and not remembered.
 void NetOpenDialog::on_m_ok_clicked(bool)
 {
     if (!QUrl(path, QUrl::TolerantMode).isValid()) {
         QMessageBox::warning(this, tr("Wrong url"), tr("The specified url is not valid"));
         return;
     }
-    if (!tessary::isHttpUrl(path))
+    const qsizetype schemeEnd = path.indexOf(QLatin1String("://"));
+    const QString scheme = schemeEnd > 0 ? path.left(schemeEnd) : QString();
+    const bool named = !scheme.isEmpty() && QUrl(scheme + QLatin1String("://h")).scheme() == scheme.toLower();
+    if (!named) {
         path.prepend(QLatin1String("http://"));
+    } else if (tessary::isHttpUrl(path, Qt::CaseInsensitive)) {
+        path.replace(0, schemeEnd, scheme.toLower());
+    } else {
+        QMessageBox::warning(this, tr("Wrong url"),
+                             tr("Only http:// and https:// addresses can be opened, not %1://").arg(scheme));
+        return;
+    }
     remember();
     setResult(QDialog::Accepted);
     hide();

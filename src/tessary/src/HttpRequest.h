@@ -23,8 +23,10 @@ QNetworkRequest httpGetRequest(const QString &url, int transferTimeout);
 // cancelled operation, by its name.
 QString httpErrorText(const QNetworkReply &reply);
 
-// Cuts a reply off as soon as its body grows beyond limit bytes, so that a
-// server that never stops sending cannot fill the memory before it ends.
+// Cuts a reply off as soon as its head announces a body longer than limit
+// bytes, or its body grows beyond them, so that a server that never stops
+// sending cannot fill the memory before it ends. httpErrorText() then tells
+// which, with the limit.
 void limitBody(QNetworkReply *reply, qint64 limit);
 
 // "Error while loading data from URL:\nREASON" on the standard error stream.

@@ -5,7 +5,9 @@
 #include <photos/gl/PictureTexture.h>
 #include <photos/gl/ShareGroupNames.h>
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 constexpr int side = 256;
 constexpr int textPixels = 48;
 
-ShareGroupNames textures;
+// One texture per text and share group.
+QHash<QString, ShareGroupNames> textures;
 
 GLuint upload(const QImage &picture)
 {
@@ -43,5 +46,10 @@ QImage PlaceholderTexture::picture(const QString &text)
 
 unsigned int PlaceholderTexture::ensure(const QString &text)
 {
-    return textures.ensure([&text] { return upload(picture(text)); });
+    return textures[text].ensure([&text] { return upload(picture(text)); });
+}
+
+unsigned int PlaceholderTexture::cannotLoad()
+{
+    return ensure(QCoreApplication::translate("PlaceholderTexture", "Cannot load\nimage"));
 }

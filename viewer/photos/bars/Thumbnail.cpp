@@ -5,6 +5,7 @@
 #include <cmath>
 
 unsigned int Thumbnail::placeholderTexture = 0;
+unsigned int Thumbnail::cannotLoadTexture = 0;
 float Thumbnail::fitFactor = 0.5f;
 
 namespace {
@@ -17,7 +18,9 @@ constexpr float arrived = 1e-6f;
 unsigned int Thumbnail::texture() const
 {
     const unsigned int own = picture ? picture->texture() : 0;
-    return own != 0 ? own : placeholderTexture;
+    if (own != 0)
+        return own;
+    return picture && picture->failure.hasGivenUp() ? cannotLoadTexture : placeholderTexture;
 }
 
 // A shape that is not a positive number counts as unknown.

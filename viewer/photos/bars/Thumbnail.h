@@ -19,15 +19,17 @@ public:
     };
 
     // Shared by every thumbnail: the picture shown while a photograph has no
-    // texture yet, and how a photograph whose shape differs from its slot's is
-    // fitted (0 crops, 1 letterboxes).
+    // texture yet, the one shown once its picture was given up, and how a
+    // photograph whose shape differs from its slot's is fitted (0 crops, 1
+    // letterboxes).
     static unsigned int placeholderTexture;
+    static unsigned int cannotLoadTexture;
     static float fitFactor;
 
     // The token of the picture shown; not owned, it outlives the bar.
     void setPicture(BaseToken *token) { picture = token; }
     BaseToken *shownPicture() const { return picture; }
-    // The texture to draw: the picture's, or the placeholder while it has none.
+    // The texture to draw: the picture's, or a placeholder while it has none.
     unsigned int texture() const;
     // Width over height of the picture, 1 until it is known.
     float aspect() const;

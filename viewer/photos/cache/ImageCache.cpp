@@ -8,11 +8,16 @@ qint64 ImageCache::load(BaseToken *token)
         return putOff(token);
     switch (loadLevel(token)) {
     case Outcome::Loaded:
-        token->failure.clear();
+        if (isLast)
+            token->failure.clear();
         return token->byteSize();
     case Outcome::Failed:
         if (token->failure.set(retryDelayMs))
-            qDebug().noquote() << "could not load image (" + objectName() + "): " + token->source();
+            qWarning().noquote() << QStringLiteral("cannot load image %1 (%2 tries): %3")
+                                        .arg(token->source())
+                                        .arg(LoadFailure::triesBeforeGivingUp)
+                                        .arg(token->failureReason());
+        emit loadFailed(int(token->failure.msUntilRetry()));
         return putOff(token);
     case Outcome::Interrupted:
         // While paused the gate stays locked, and a stop ends the loop first.

@@ -31,9 +31,9 @@ ImageCache::Outcome ImageGpu::loadLevel(BaseToken *token)
     if (!context.makeCurrent())
         return Outcome::Unavailable;
     glEnable(GL_TEXTURE_2D);
-    token->loadGpu();
+    // A name alone is no texture: the upload itself may have been refused.
+    const bool loaded = token->loadGpu() && token->texture() != 0;
     glFinish();
-    const bool loaded = token->texture() != 0;
     if (loaded)
         emit texturesChanged();
     return loaded ? Outcome::Loaded : Outcome::Failed;

@@ -36,10 +36,15 @@ quint64 PCController::halfBudget(qint64 megabytes)
 void PCController::init(qint64 ramMegabytes, qint64 gpuMegabytes, QOpenGLWidget *shareWidget)
 {
     chain = std::make_unique<CacheChain<BaseToken>>();
-    ram = std::make_unique<ImageRam>(initialCapacity);
+    ram = std::make_unique<ImageRam>(initialCapacity, retryDelayMs);
     ram->setObjectName(QStringLiteral("mem"));
-    gpu = std::make_unique<ImageGpu>(initialCapacity);
+    gpu = std::make_unique<ImageGpu>(initialCapacity, retryDelayMs);
     gpu->setObjectName(QStringLiteral("gpu"));
+    retryTimer.setSingleShot(true);
+    retryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&retryTimer, &QTimer::timeout, this, &PCController::update);
+    for (ImageCache *cache : {static_cast<ImageCache *>(ram.get()), static_cast<ImageCache *>(gpu.get())})
+        connect(cache, &ImageCache::loadFailed, this, &PCController::retryIn);
     gpu->createContext(shareWidget);
     connect(gpu.get(), &ImageGpu::texturesChanged, this, &PCController::texturesChanged);
     setRamCapacity(ramMegabytes);
@@ -92,6 +97,7 @@ bool PCController::isIdle()
 
 void PCController::stopAndFlush()
 {
+    retryTimer.stop();
     if (!chain)
         return;
     // Stopping resumes a paused chain first, so that its workers can leave.
@@ -153,6 +159,12 @@ void PCController::setPriorities(const std::vector<float> &p, int offset)
     update();
 }
 
+void PCController::retryIn(int milliseconds)
+{
+    if (milliseconds >= 0 && (!retryTimer.isActive() || retryTimer.remainingTime() > milliseconds))
+        retryTimer.start(milliseconds);
+}
+
 void PCController::update()
 {
     const int count = int(thumbnailTokens.size());
@@ -161,5 +173,11 @@ void PCController::update()
         setNextPriority(thumbnailTokens.at(i), i == forcedThumbnail ? forcedThumbnailPriority : base);
         setNextPriority(imageTokens.at(i), i == forcedImage ? forcedImagePriority : float(base * imageShare));
     }
+    // A photo still put off now (the timer may fire a little early) sets it again.
+    retryTimer.stop();
+    for (const QVector<BaseToken *> *tokens : {&thumbnailTokens, &imageTokens})
+        for (const BaseToken *token : *tokens)
+            if (token->failure.isSet())
+                retryIn(int(token->failure.msUntilRetry()));
     chain->updatePriorities();
 }

@@ -10,6 +10,7 @@
 #include <common/CacheChain.h>
 
 #include <QObject>
+#include <QTimer>
 #include <QVector>
 #include <QtGlobal>
 
@@ -35,6 +36,9 @@ public:
     void setCollectionBOffset(int first) { offsetB = first; }
     void setRamCapacity(qint64 megabytes);
     void setGpuCapacity(qint64 megabytes);
+    // How long a photo that failed to load is put off at first (see
+    // ImageCache); before init.
+    void setRetryDelay(int milliseconds) { retryDelayMs = milliseconds; }
 
     bool isPaused() const;
     void setPaused(bool on);
@@ -77,6 +81,9 @@ private slots:
     void update();
 
 private:
+    // Wakes the workers when the first photo that was put off is due again:
+    // nothing else may wake them by then.
+    void retryIn(int milliseconds);
     void forceImage(int id, int offset);
     void forceThumbnail(int id, int offset);
     void setPriorities(const std::vector<float> &p, int offset);
@@ -92,4 +99,6 @@ private:
     QVector<float> photoPriorities;
     const int offsetA = 0;
     int offsetB = 0;
+    int retryDelayMs = ImageCache::defaultRetryDelayMs;
+    QTimer retryTimer;
 };

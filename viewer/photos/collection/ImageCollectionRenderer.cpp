@@ -2,6 +2,7 @@
 
 #include "ImageCollectionRenderer.h"
 
+#include <photos/bars/PlaceholderTexture.h>
 #include <photos/images/ImageToken.h>
 #include "OutlineList.h"
 
@@ -170,12 +171,23 @@ void ImageCollectionRenderer::activateHighlighted()
     setActive(m_highlighted);
 }
 
+bool ImageCollectionRenderer::isImageDone(int i) const
+{
+    const ImageToken *image = imageTokens.at(i);
+    return image->isOnGpu() || image->failure.hasGivenUp();
+}
+
+// Where the full image was wanted and given up, the thumbnail would pass for
+// it, blurred: the placeholder says that no sharper picture is coming.
 unsigned int ImageCollectionRenderer::textureOf(int index, bool thumbnailOnly) const
 {
     ImageToken *image = imageTokens[index];
+    ImageToken *thumbnail = thumbnailTokens[index];
     if (!thumbnailOnly && image->isOnGpu())
         return image->texture();
-    return thumbnailTokens[index]->texture();
+    if ((!thumbnailOnly && image->failure.hasGivenUp()) || (thumbnail->texture() == 0 && thumbnail->failure.hasGivenUp()))
+        return PlaceholderTexture::cannotLoad();
+    return thumbnail->texture();
 }
 
 std::array<korm::Point3f, 4> ImageCollectionRenderer::frameCorners(int i) const

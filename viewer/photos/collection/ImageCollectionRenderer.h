@@ -45,6 +45,9 @@ public:
     int photoCount() const { return int(imageTokens.size()); }
     ImageToken *imageToken(int i) const { return imageTokens.at(i); }
     ImageToken *thumbnailToken(int i) const { return thumbnailTokens.at(i); }
+    // Photo i's full image is on the graphics card, or was given up: nothing
+    // more is coming for it.
+    bool isImageDone(int i) const;
     int sem(int i) const { return sems.at(i); }
     korm::Shotf shot(int i) const { return m_shots.at(i); }
     float depth(int i) const { return depths.at(i); }
@@ -115,7 +118,8 @@ private:
     // Announces the newly active photo here and to the linked group.
     void announceActive();
     void rebuildFilterMask();
-    // Full image when it is on the GPU and wanted, else the thumbnail (0 when none yet).
+    // Full image when it is on the GPU and wanted, else the thumbnail (0 when
+    // none yet); the "cannot load" placeholder in place of a picture given up.
     unsigned int textureOf(int index, bool thumbnailOnly) const;
     // Multiplies the model-view by the photo's camera frame, scaled so that the
     // unit rectangle at z = -1 becomes its image rectangle at its drawn depth.

@@ -27,6 +27,8 @@ public:
     virtual Token<float> *cacheRecord() = 0;
     // The image's file or URL, for messages.
     virtual QString source() const = 0;
+    // Why the last load failed, for messages.
+    virtual QString failureReason() const = 0;
     // Width over height once the image was read, else 0. Any thread.
     virtual float aspect() const { return 0; }
 

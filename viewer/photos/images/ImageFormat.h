@@ -1,6 +1,7 @@
 #pragma once
 // The decoder of one image file. The level picks the mipmap level or, for
 // formats without levels, whether the full picture or a thumbnail is meant.
+#include <QString>
 #include <QtGlobal>
 
 class ImageFormat {
@@ -17,4 +18,18 @@ public:
     // Called on a thread whose current OpenGL context has its GLEW entry points.
     virtual bool loadGpu(int level) = 0;
     virtual bool dropGpu(int level) = 0;
+
+    // Why the last loadRam or loadGpu failed.
+    const QString &failureReason() const { return m_failure; }
+
+protected:
+    // Records why a load failed; false, for returning it.
+    bool fail(const QString &reason)
+    {
+        m_failure = reason;
+        return false;
+    }
+
+private:
+    QString m_failure;
 };

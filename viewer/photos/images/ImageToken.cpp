@@ -60,6 +60,11 @@ uint ImageToken::texture()
     return format ? format->texture() : 0;
 }
 
+QString ImageToken::failureReason() const
+{
+    return format ? format->failureReason() : QStringLiteral("the file is neither a JPEG (.jpg) nor a DDS (.dds) picture");
+}
+
 qint64 ImageToken::byteSize()
 {
     return format ? format->byteSize(level) : -1;

@@ -29,6 +29,7 @@ public:
     qint64 byteSize() override;
     Token<float> *cacheRecord() override { return this; }
     QString source() const override { return path; }
+    QString failureReason() const override;
     float aspect() const override { return m_aspect.load(); }
 
     // Read by the drawing thread without a lock.

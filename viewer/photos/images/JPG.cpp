@@ -4,6 +4,7 @@
 
 #include "BoxFilter.h"
 #include "JpegDecode.h"
+#include <photos/gl/GlErrors.h>
 #include <photos/gl/maxTextureSize.h>
 
 #include <HttpRequest.h>
@@ -49,9 +50,20 @@ void uploadMipmapped(const QImage &picture)
 
 std::unique_ptr<MDataSource> sourceFor(const QString &path)
 {
+    std::unique_ptr<MDataSource> source;
     if (tessary::isHttpUrl(path, Qt::CaseInsensitive))
-        return std::make_unique<MHttpSource>(path);
-    return std::make_unique<MFileSource>(path);
+        source = std::make_unique<MHttpSource>(path);
+    else
+        source = std::make_unique<MFileSource>(path);
+    source->setSizeLimit(MDataSource::largestPictureBytes);
+    return source;
+}
+
+// A thumbnail is small; a photograph as large as a texture may be, which is
+// not known (0) before the graphics context exists.
+int longSideLimit(int level)
+{
+    return level > 0 ? JPG::thumbnailLongSide : maxTextureSize.load();
 }
 
 }
@@ -95,16 +107,18 @@ bool JPG::loadRam(int level)
     m_image = QImage();
     const std::unique_ptr<MDataSource> source = sourceFor(m_path);
     if (!source->exists())
-        return false;
+        return fail(QStringLiteral("there is no such file"));
     int size = 0;
     const std::unique_ptr<char[]> bytes(source->loadAll(size));
     if (!bytes)
-        return false;
-    m_image = decodeJpeg(reinterpret_cast<const uchar *>(bytes.get()), size, level > 0 ? thumbnailLongSide : 0);
+        return fail(source->failure());
+    QSize original;
+    m_image = decodeJpeg(reinterpret_cast<const uchar *>(bytes.get()), size, longSideLimit(level), &original);
     if (m_image.isNull())
-        return false;
+        return fail(QStringLiteral("the file is no complete JPEG picture of at most %1 pixels").arg(largestJpegPixels));
     m_width = m_image.width();
     m_height = m_image.height();
+    m_scale = double(m_width) / original.width();
     return true;
 }
 
@@ -116,14 +130,20 @@ bool JPG::dropRam(int)
 
 bool JPG::loadGpu(int)
 {
-    if (m_image.isNull() || m_width > maxTextureSize || m_height > maxTextureSize)
-        return false;
+    if (m_image.isNull())
+        return fail(QStringLiteral("the picture is not in memory"));
+    if (m_width > maxTextureSize || m_height > maxTextureSize)
+        return fail(QStringLiteral("the picture of %1 x %2 pixels is larger than the largest texture (%3)")
+                        .arg(m_width)
+                        .arg(m_height)
+                        .arg(maxTextureSize.load()));
+    takeGlErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     if (!glIsTexture(name)) {
         glDeleteTextures(1, &name);
-        return false;
+        return fail(QStringLiteral("the graphics driver gave no texture"));
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -134,6 +154,10 @@ bool JPG::loadGpu(int)
     // The name is announced only once the texture is complete, for the display
     // context that shares it.
     glFinish();
+    if (const GLenum error = takeGlErrors()) {
+        glDeleteTextures(1, &name);
+        return fail(glRefusalText(error));
+    }
     m_tex = name;
     return true;
 }

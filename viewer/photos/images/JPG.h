@@ -1,9 +1,11 @@
 #pragma once
 // A JPEG file, local or over HTTP ("http://" or "https://" in any letter
-// case). Level 0 is the whole photograph; any other level is a thumbnail
-// decoded at reduced scale, at most thumbnailLongSide pixels on its long
-// side, so that a strip of thumbnails never costs full decodes and full-size
-// budgets.
+// case), of at most MDataSource::largestPictureBytes. Level 0 is the whole
+// photograph, reduced to the largest texture side of the graphics card when
+// it is larger (many drivers stop at 8192 pixels, below the long side of
+// today's cameras); any other level is a thumbnail decoded at reduced scale,
+// at most thumbnailLongSide pixels on its long side, so that a strip of
+// thumbnails never costs full decodes and full-size budgets.
 #include "ImageFormat.h"
 
 #include <QImage>
@@ -28,12 +30,17 @@ public:
     bool loadGpu(int level) override;
     bool dropGpu(int level) override;
 
+    // The last decoded picture's width over the file's: 1 for a photograph
+    // decoded whole, less for a reduced one.
+    double scale() const { return m_scale; }
+
 private:
     QString m_path;
     QImage m_image;
     std::atomic<uint> m_tex{0};
     int m_width = -1;
     int m_height = -1;
+    double m_scale = 1;
 };
 
 // Bytes of a texture of 32-bit pixels, a third more with its generated

@@ -137,12 +137,14 @@ QSize thumbnailSize(int width, int height, int longSideLimit)
 
 }
 
-QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit)
+QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit, QSize *originalSize)
 {
     Decoding d;
     const bool decoded = decode(d, bytes, size, longSideLimit);
     const int width = int(d.info.image_width), height = int(d.info.image_height);
     jpeg_destroy_decompress(&d.info);
+    if (originalSize)
+        *originalSize = QSize(width, height);
     if (!decoded)
         return QImage();
     if (longSideLimit <= 0 || std::max(width, height) <= longSideLimit)

@@ -18,5 +18,6 @@ constexpr int largestJpegScans = 500;
 // long side is at most longSideLimit, with the aspect of the original (a
 // smaller picture comes whole). Null when the bytes are not a complete JPEG:
 // corrupt or truncated data, a picture over largestJpegPixels, or over
-// largestJpegScans scans.
-QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit = 0);
+// largestJpegScans scans. originalSize, when given, receives the size the
+// file declares (empty when its header cannot be read).
+QImage decodeJpeg(const uchar *bytes, qint64 size, int longSideLimit = 0, QSize *originalSize = nullptr);

@@ -137,13 +137,15 @@ void minimap::loadPicture(const QString &path)
         qDebug() << "minimap: loading default";
         return;
     }
-    if (path.startsWith(QLatin1String("http://"))) {
+    // "https://" too: a relative map path in a dataset read over TLS becomes one.
+    if (tessary::isHttpUrl(path, Qt::CaseInsensitive)) {
         auto *http = new MHttpSource(path);
         http->setTransferTimeout(m_transferTimeout);
         m_source = http;
     } else {
         m_source = new MFileSource(path);
     }
+    m_source->setSizeLimit(MDataSource::largestPictureBytes);
     m_source->setParent(this);
     connect(m_source, &MDataSource::loaded, this, &minimap::image_downloaded);
     // A local file arrives before this returns, a download from the event loop.
