@@ -108,6 +108,12 @@ private slots:
             << QStringList{"http://new/index.qdx"} + numbered(19);
         QTest::newRow("no scheme") << QStringList() << "host/set/index.qdx" << "http://host/set/index.qdx"
                                    << QStringList{"http://host/set/index.qdx"};
+        QTest::newRow("no scheme, address and port")
+            << QStringList() << "127.0.0.1:8765/site.qdx" << "http://127.0.0.1:8765/site.qdx"
+            << QStringList{"http://127.0.0.1:8765/site.qdx"};
+        QTest::newRow("no scheme, host name and port")
+            << QStringList() << "localhost:8765/site.qdx" << "http://localhost:8765/site.qdx"
+            << QStringList{"http://localhost:8765/site.qdx"};
         QTest::newRow("https kept as typed") << QStringList() << "https://host/set/index.qdx"
                                              << "https://host/set/index.qdx"
                                              << QStringList{"https://host/set/index.qdx"};
@@ -168,6 +174,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty") << "";
         QTest::newRow("unclosed host") << "http://[1::2/index.qdx";
+        QTest::newRow("unclosed host, no scheme") << "[1::2:8765/index.qdx";
     }
 
     void invalidAddressWarns()
