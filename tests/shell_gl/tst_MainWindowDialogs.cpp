@@ -143,6 +143,7 @@ void tst_MainWindowDialogs::init()
 
 void tst_MainWindowDialogs::cleanup()
 {
+    GlobalOptions::chosenBackgroundColor.reset();
     if (m_window)
         m_window->read_message(QStringLiteral("CLOSE"));
     m_window.reset();
@@ -197,7 +198,7 @@ void tst_MainWindowDialogs::windowKeysAfterAClickOnTheView()
     GLWidget *view = m_window->view();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
     QVERIFY(view->hasFocus());
-    const minimap &map = *scene_renderer::instance().minimapWidget();
+    const minimap &map = *scene_renderer::instance().overlays().minimapWidget();
     QVERIFY(map.isVisible());
     QTest::keyClick(view, Qt::Key_M);
     QVERIFY(!map.isVisible());
@@ -295,6 +296,10 @@ void tst_MainWindowDialogs::backgroundColourReachesTheView()
     click(options, "button_apply");
     // The view draws a frame by itself, cleared with the new colour.
     QVERIFY(frames.wait());
+    QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), chosen));
+
+    // The user's choice wins over the dataset's colour at the next load.
+    loadLocalDataset();
     QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), chosen));
 }
 

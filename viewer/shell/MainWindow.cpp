@@ -72,6 +72,8 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
 
     connect(&scene, &scene_renderer::set_progress_bar, ui->progressBar, &QProgressBar::setValue);
     connect(&scene, &scene_renderer::restore_time_filter_slider, ui->timeFilter, &QSlider::setValue);
+    // The dataset's colour has been read by then; the user's choice goes over it before the first frame.
+    connect(&scene, &scene_renderer::loaded, this, &GlobalOptions::preferChosenBackground);
     scene.set_time_filter_steps(ui->timeFilter->maximum() + 1);
 
     glWidget = new GLWidget(scene);
