@@ -20,18 +20,22 @@
 #include <shell/NetOpenDialog.h>
 #include <shell/OptionsDialog.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -100,6 +104,7 @@ private slots:
     void optionsToggle_data();
     void optionsToggle();
     void windowKeysAfterAClickOnTheView();
+    void keysReachTheSceneWhateverWasClicked();
     void openNetShowsTheDialog();
     void budgetsReachThePhotoCaches();
     void backgroundColourReachesTheView();
@@ -230,6 +235,51 @@ void tst_MainWindowDialogs::windowKeysAfterAClickOnTheView()
         QTest::keyClick(ram, key);
     QVERIFY(options->isVisible());
     QVERIFY(!m_window->isFullScreen());
+}
+
+// The buttons and the time filter take no keys from the view: on a fresh
+// start, after a button and after a drag of the slider, the keys typed into
+// the window are the scene's. Keys go to the window as the system delivers
+// them, to whichever widget has the focus.
+void tst_MainWindowDialogs::keysReachTheSceneWhateverWasClicked()
+{
+    loadLocalDataset();
+    GLWidget *view = m_window->view();
+    QWindow *window = m_window->windowHandle();
+    const scene_renderer &scene = scene_renderer::instance();
+    QTest::mouseMove(view, view->rect().center());
+    QCOMPARE(QApplication::focusWidget(), view);
+    bool fileDialog = false;
+    {
+        // Were a button pressed, its dialog would wait here: answer it rather than hang.
+        ModalAnswer refuse(QFileDialog::staticMetaObject, [&](QWidget *dialog) {
+            fileDialog = true;
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Space})
+            QTest::keyClick(window, key);
+    }
+    QVERIFY(!fileDialog);
+    QVERIFY(m_window->netOpen()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    const bool thumbnails = scene.showThumbnails();
+    click(m_window.get(), "Thumbs");
+    QCOMPARE(scene.showThumbnails(), !thumbnails);
+    QTest::keyClick(window, Qt::Key_T);
+    QCOMPARE(scene.showThumbnails(), thumbnails);
+
+    // The handle starts at the right end; dragged to the middle.
+    auto *slider = m_window->findChild<QSlider *>("timeFilter");
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 4, y));
+    QTest::mouseMove(slider, QPoint(slider->width() / 2, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, y));
+    QVERIFY2(slider->value() < slider->maximum(), qPrintable(QString::number(slider->value())));
+    const bool filtered = scene.timeFilterActive();
+    QTest::keyClick(window, Qt::Key_F7);
+    QCOMPARE(scene.timeFilterActive(), !filtered);
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 void tst_MainWindowDialogs::openNetShowsTheDialog()
