@@ -135,8 +135,16 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         typeAddress(dialog, typed);
-        click(dialog, "m_ok");
-
+        QString refused;
+        {
+            // A refusal would wait for an answer; answered, it fails the row at once.
+            ModalAnswer answer(QMessageBox::staticMetaObject, [&](QWidget *box) {
+                refused = static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->accept();
+            });
+            click(dialog, "m_ok");
+        }
+        QCOMPARE(refused, QString());
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), opened);
         QVERIFY(dialog.isHidden());
