@@ -362,7 +362,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
         QVERIFY(load(map, indexText({photo, {QPointF(-10, -5)}}, northWest, northWest, QString())));
         const OverlayDrawing drawing = map.drawing(0, 1, true, nullptr);
-        QCOMPARE(int(drawing.marks.size()), 3);
+        // The point has a halo.
+        QCOMPARE(int(drawing.marks.size()), corners.size() == 3 ? 3 : 4);
         const OverlayMark &marker = drawing.marks[2];
         QCOMPARE(marker.shape, corners.size() == 3 ? OverlayMark::Triangle : OverlayMark::Point);
         for (int i = 0; i < corners.size(); ++i) {
@@ -374,6 +375,50 @@ private slots:
         }
         // Without showCurrent, only the dots.
         QCOMPARE(int(map.drawing(0, 1, false, nullptr).marks.size()), 2);
+    }
+
+    // Placed by GPS, the current photograph gets a point and a halo as wide as
+    // the cone its depth would give, but never a disc that covers the map:
+    // both stay small marks inside the minimap, zoomed in or not.
+    void gpsMarkerStaysSmall_data()
+    {
+        QTest::addColumn<QByteArray>("depth");
+        QTest::addColumn<int>("zoomClicks");
+        QTest::newRow("shallow") << QByteArray("5") << 0;
+        QTest::newRow("deep") << QByteArray("80") << 0;
+        QTest::newRow("deep, zoomed in") << QByteArray("80") << 3;
+    }
+    void gpsMarkerStaysSmall()
+    {
+        QFETCH(QByteArray, depth);
+        QFETCH(int, zoomClicks);
+        QList<Photo> photos{{QPointF(0, 0)}, {QPointF(10, 0)}, {QPointF(20, 0)}};
+        // The first in the middle, which a zoom keeps in sight.
+        photos[0].gps = QPointF(50, 50);
+        photos[0].depth = depth;
+        photos[1].gps = QPointF(20, 30);
+        photos[2].gps = QPointF(80, 70);
+        minimap map(false);
+        map.toggleCameraMode();
+        QTest::ignoreMessage(QtDebugMsg, "minimap: loading default");
+        QVERIFY(load(map, indexText(photos, southEast, northWest, QString())));
+        for (int i = 0; i < zoomClicks; ++i)
+            QVERIFY(map.mouseDoubleClick(map.rect().x + 1, map.rect().y + 1));
+        QVERIFY(map.zoom() > 1 || zoomClicks == 0);
+
+        // The point and its halo come last; zoomed in, dots off the map are left out.
+        const OverlayDrawing drawing = map.drawing(0, 1, true, nullptr);
+        QCOMPARE(drawing.marks.size(), zoomClicks == 0 ? std::size_t(5) : std::size_t(3));
+        const OverlayArea &area = drawing.area;
+        const double largest = map.rect().width / 8.0;
+        for (std::size_t i = drawing.marks.size() - 2; i < drawing.marks.size(); ++i) {
+            const OverlayMark &mark = drawing.marks[i];
+            QCOMPARE(mark.shape, OverlayMark::Point);
+            QVERIFY2(mark.size >= 8 && mark.size <= largest, qPrintable(QString::number(mark.size)));
+            const OverlayVertex &at = mark.vertices[0];
+            QVERIFY(std::abs(at.x - photos[0].gps.x()) < 1e-3 && std::abs(at.y - photos[0].gps.y()) < 1e-3);
+            QVERIFY(area.left <= at.x && at.x <= area.right && area.bottom <= at.y && at.y <= area.top);
+        }
     }
 
     // The camera is drawn where it is, also between photographs: a cone the

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <array>
+
 namespace {
 
 const QStringList persistentKeys = {"barheight",     "gpuusage",     "instructions", "last_open_dataset",
@@ -26,6 +28,13 @@ void scribble()
     GlobalOptions::windowMaximized = true;
     GlobalOptions::instructions = false;
     GlobalOptions::barHeights = {-7.0f, -7.0f};
+    GlobalOptions::chosenBackgroundColor = std::array<float, 4>{0.7f, 0.7f, 0.7f, 0.7f};
+}
+
+QList<float> chosenBackground()
+{
+    const auto &chosen = GlobalOptions::chosenBackgroundColor;
+    return chosen ? QList<float>(chosen->begin(), chosen->end()) : QList<float>();
 }
 
 }
@@ -43,6 +52,8 @@ private slots:
     void saveThenLoad_data();
     void saveThenLoad();
     void saveWritesGroupOptions();
+    void chosenBackgroundStored_data();
+    void chosenBackgroundStored();
 };
 
 void tst_GlobalOptions::initTestCase()
@@ -74,6 +85,7 @@ void tst_GlobalOptions::emptyStoreDefaults()
     QCOMPARE(GlobalOptions::instructions, true);
     QCOMPARE(GlobalOptions::barHeights[0], 0.2f);
     QCOMPARE(GlobalOptions::barHeights[1], 0.2f);
+    QCOMPARE(chosenBackground(), QList<float>());
     // Loading reads; it leaves an empty store empty.
     QCOMPARE(QSettings().allKeys(), QStringList());
 }
@@ -135,11 +147,13 @@ void tst_GlobalOptions::saveThenLoad_data()
     QTest::addColumn<bool>("instructions");
     QTest::addColumn<float>("bottomBar");
     QTest::addColumn<float>("topBar");
+    QTest::addColumn<QList<float>>("background");
 
     QTest::newRow("first run values") << 1024 << 256 << QStringList() << 5 << QPoint(0, 0) << QSize(-1, -1) << false
-                                      << true << 0.2f << 0.2f;
+                                      << true << 0.2f << 0.2f << QList<float>();
     QTest::newRow("all changed") << 3000 << 700 << QStringList{"/data/a b.qdx", "http://host/c.plexa"} << 9
-                                 << QPoint(-12, 34) << QSize(800, 600) << true << false << 0.35f << 0.125f;
+                                 << QPoint(-12, 34) << QSize(800, 600) << true << false << 0.35f << 0.125f
+                                 << QList<float>{0.125f, 0.5f, 0.75f, 1.0f};
 }
 
 void tst_GlobalOptions::saveThenLoad()
@@ -154,6 +168,7 @@ void tst_GlobalOptions::saveThenLoad()
     QFETCH(bool, instructions);
     QFETCH(float, bottomBar);
     QFETCH(float, topBar);
+    QFETCH(QList<float>, background);
 
     GlobalOptions::ramUsageMB = ram;
     GlobalOptions::gpuUsageMB = gpu;
@@ -164,6 +179,10 @@ void tst_GlobalOptions::saveThenLoad()
     GlobalOptions::windowMaximized = maximized;
     GlobalOptions::instructions = instructions;
     GlobalOptions::barHeights = {bottomBar, topBar};
+    GlobalOptions::chosenBackgroundColor.reset();
+    if (!background.isEmpty())
+        GlobalOptions::chosenBackgroundColor = std::array<float, 4>{background[0], background[1], background[2],
+                                                                    background[3]};
     GlobalOptions::save();
 
     scribble();
@@ -178,6 +197,7 @@ void tst_GlobalOptions::saveThenLoad()
     QCOMPARE(GlobalOptions::instructions, instructions);
     QCOMPARE(GlobalOptions::barHeights[0], bottomBar);
     QCOMPARE(GlobalOptions::barHeights[1], topBar);
+    QCOMPARE(chosenBackground(), background);
 }
 
 void tst_GlobalOptions::saveWritesGroupOptions()
@@ -201,6 +221,39 @@ void tst_GlobalOptions::saveWritesGroupOptions()
     QCOMPARE(heights.toString(), QStringLiteral("0.3 0.1"));
     QCOMPARE(settings.value("options/ramusage").toInt(), 512);
     QCOMPARE(settings.value("options/win_size").toSize(), QSize(-1, -1));
+}
+
+// A stored choice is the shown background from the start; a value that is not
+// four reals in 0 ... 1 is no choice and leaves the default colour.
+void tst_GlobalOptions::chosenBackgroundStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<float>>("chosen");
+
+    QTest::newRow("a colour") << "0.25 0.5 0.75 1" << QList<float>{0.25f, 0.5f, 0.75f, 1.0f};
+    QTest::newRow("three parts") << "0.25 0.5 0.75" << QList<float>();
+    QTest::newRow("not a number") << "0.25 x 0.75 1" << QList<float>();
+    QTest::newRow("above 1") << "0.25 0.5 2 1" << QList<float>();
+    QTest::newRow("empty") << "" << QList<float>();
+}
+
+void tst_GlobalOptions::chosenBackgroundStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<float>, chosen);
+    const std::array<float, 4> dataset{0.1f, 0.2f, 0.3f, 1.0f};
+    GlobalOptions::backgroundColor = dataset;
+    QSettings().setValue("options/background_color", stored);
+    GlobalOptions::load();
+    QCOMPARE(chosenBackground(), chosen);
+    const std::array<float, 4> shown = chosen.isEmpty() ? dataset : std::array<float, 4>{chosen[0], chosen[1],
+                                                                                          chosen[2], chosen[3]};
+    QCOMPARE(GlobalOptions::backgroundColor, shown);
+
+    // A dataset's colour read later gives way to the choice.
+    GlobalOptions::backgroundColor = dataset;
+    GlobalOptions::preferChosenBackground();
+    QCOMPARE(GlobalOptions::backgroundColor, shown);
 }
 
 TORVEX_REGISTER_TEST(tst_GlobalOptions);

@@ -108,6 +108,12 @@ private slots:
             << QStringList{"http://new/index.qdx"} + numbered(19);
         QTest::newRow("no scheme") << QStringList() << "host/set/index.qdx" << "http://host/set/index.qdx"
                                    << QStringList{"http://host/set/index.qdx"};
+        QTest::newRow("no scheme, address and port")
+            << QStringList() << "127.0.0.1:8765/site.qdx" << "http://127.0.0.1:8765/site.qdx"
+            << QStringList{"http://127.0.0.1:8765/site.qdx"};
+        QTest::newRow("no scheme, host name and port")
+            << QStringList() << "localhost:8765/site.qdx" << "http://localhost:8765/site.qdx"
+            << QStringList{"http://localhost:8765/site.qdx"};
         QTest::newRow("https kept as typed") << QStringList() << "https://host/set/index.qdx"
                                              << "https://host/set/index.qdx"
                                              << QStringList{"https://host/set/index.qdx"};
@@ -135,8 +141,16 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         typeAddress(dialog, typed);
-        click(dialog, "m_ok");
-
+        QString refused;
+        {
+            // A refusal would wait for an answer; answered, it fails the row at once.
+            ModalAnswer answer(QMessageBox::staticMetaObject, [&](QWidget *box) {
+                refused = static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->accept();
+            });
+            click(dialog, "m_ok");
+        }
+        QCOMPARE(refused, QString());
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), opened);
         QVERIFY(dialog.isHidden());
@@ -178,6 +192,7 @@ private slots:
         const QString invalid = QStringLiteral("Wrong url: The specified url is not valid");
         QTest::newRow("empty") << "" << invalid;
         QTest::newRow("unclosed host") << "http://[1::2/index.qdx" << invalid;
+        QTest::newRow("unclosed host, no scheme") << "[1::2:8765/index.qdx" << invalid;
         QTest::newRow("ftp") << "ftp://h/x.qdx" << "Wrong url: Only http:// and https:// addresses can be opened, not ftp://";
         QTest::newRow("FTP in capitals")
             << "FTP://h/x.qdx" << "Wrong url: Only http:// and https:// addresses can be opened, not FTP://";

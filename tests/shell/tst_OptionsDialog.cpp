@@ -126,7 +126,7 @@ private slots:
     void hidingWithChangesAsks();
     void cancelledChooserStillCounts();
     void undoReloads();
-    void appliedBudgetsOutliveTheRun();
+    void appliedOptionsOutliveTheRun();
     void budgetCheckWarns_data();
     void budgetCheckWarns();
 };
@@ -137,6 +137,7 @@ void tst_OptionsDialog::init()
     GlobalOptions::gpuUsageMB = 256;
     GlobalOptions::backgroundColor = {float(initialBackground.redF()), float(initialBackground.greenF()),
                                       float(initialBackground.blueF()), 1.0f};
+    GlobalOptions::chosenBackgroundColor.reset();
 }
 
 void tst_OptionsDialog::form()
@@ -235,6 +236,8 @@ void tst_OptionsDialog::applyStoresWhatChanged()
         QCOMPARE(gpuSignal.at(0).at(0).toInt(), gpu);
     QCOMPARE(globalBackground(), colour.isValid() ? colour : initialBackground);
     QCOMPARE(colourSignal.count(), colour.isValid() ? 1 : 0);
+    // Only a colour chosen is the user's choice, which later datasets leave alone.
+    QCOMPARE(GlobalOptions::chosenBackgroundColor.has_value(), colour.isValid());
     QVERIFY(!buttonsEnabled(dialog));
 
     // Applied, nothing is left to ask about.
@@ -336,12 +339,15 @@ void tst_OptionsDialog::undoReloads()
 
 // Applied budgets are in the options, which the program writes to the
 // settings store when it ends normally and reads at its next start.
-void tst_OptionsDialog::appliedBudgetsOutliveTheRun()
+// The next run starts with them, the colour over the one a dataset had set.
+void tst_OptionsDialog::appliedOptionsOutliveTheRun()
 {
     const auto clearStore = qScopeGuard([] { QSettings().remove(QStringLiteral("options")); });
+    const QColor chosen(10, 200, 30);
     {
         OptionsDialog dialog;
         dialog.show();
+        QVERIFY(chooseColour(dialog, chosen));
         type(ramBox(dialog), 3000);
         type(gpuBox(dialog), 700);
         click(dialog, "button_apply");
@@ -349,7 +355,10 @@ void tst_OptionsDialog::appliedBudgetsOutliveTheRun()
     GlobalOptions::save();
     GlobalOptions::ramUsageMB = 64;
     GlobalOptions::gpuUsageMB = 32;
+    GlobalOptions::chosenBackgroundColor.reset();
+    GlobalOptions::backgroundColor = {0.5f, 0.5f, 0.5f, 1.0f};
     GlobalOptions::load();
+    QCOMPARE(globalBackground(), chosen);
     OptionsDialog next;
     next.show();
     QCOMPARE(ramBox(next)->value(), 3000);

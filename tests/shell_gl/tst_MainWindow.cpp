@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include <scene/GLWidget.h>
+#include <scene/scene_renderer.h>
 #include <shell/GlobalOptions.h>
 #include <shell/MainWindow.h>
 
@@ -11,9 +12,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +48,62 @@ QStringList answerWarnings(MainWindow &window)
     return shown;
 }
 
+// What is wrong with the row of controls below the view: one widget over
+// another or off the window, a button's text cut, the time filter's handle
+// under a button at either end of its range, or too short a slider to tell
+// its steps apart; empty when nothing is.
+QString rowFault(MainWindow &window)
+{
+    const auto placeOf = [&window](const QWidget *widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    const char *const names[] = {"progressBar", "status_label", "timeFilter", "OpenFile", "OpenNet",
+                                 "Thumbs",      "Fullscreen",   "Near",       "Options",  "Close"};
+    const int firstButton = 3;
+    QList<QRect> places;
+    for (const char *name : names) {
+        const auto *widget = window.findChild<QWidget *>(name);
+        if (!widget)
+            return QString("no %1").arg(name);
+        places << placeOf(widget);
+        if (!window.rect().contains(places.last()))
+            return QString("%1 off the window").arg(name);
+        const auto *button = qobject_cast<const QPushButton *>(widget);
+        if (button && button->width() < button->fontMetrics().horizontalAdvance(button->text()) +
+                                             button->style()->pixelMetric(QStyle::PM_ButtonMargin))
+            return QString("%1 cut").arg(name);
+    }
+    for (int i = 0; i < places.size(); ++i)
+        for (int j = i + 1; j < places.size(); ++j)
+            if (places[i].intersects(places[j]))
+                return QString("%1 over %2").arg(names[i], names[j]);
+
+    auto *slider = window.findChild<QSlider *>("timeFilter");
+    // Room for the ten steps to be told apart.
+    if (slider->width() < 100)
+        return QString("time filter %1 wide").arg(slider->width());
+    for (int value : {slider->minimum(), slider->maximum()}) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = value;
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QRect shown(slider->mapTo(&window, handle.topLeft()), handle.size());
+        if (!window.rect().contains(shown))
+            return QString("handle at %1 off the window").arg(value);
+        for (int i = firstButton; i < places.size(); ++i)
+            if (shown.intersects(places[i]))
+                return QString("handle at %1 under %2").arg(value).arg(names[i]);
+    }
+    return {};
+}
+
 }
 
 class tst_MainWindow : public QObject {
@@ -55,13 +115,17 @@ private slots:
     void firstStartIsCentred();
     void storedGeometryIsRestored();
     void viewFillsTheAreaAboveTheControls();
+    void controlsFitTheRow_data();
+    void controlsFitTheRow();
     void geometryIsRecorded();
-    void keyFLeavesFullScreen();
+    void leavingFullScreenRestoresTheWindow_data();
+    void leavingFullScreenRestoresTheWindow();
     void windowStateCommands();
     void recentFiles_data();
     void recentFiles();
     void loadWithoutPathOpensLOAD();
     void oneWarningBoxAtATime();
+    void aLoadClosesTheBoxOfAnEarlierFailure();
     void commandLineDatasetOpensOnceShown_data();
     void commandLineDatasetOpensOnceShown();
 };
@@ -139,6 +203,28 @@ void tst_MainWindow::viewFillsTheAreaAboveTheControls()
     QVERIFY(window.view()->height() >= 900 - button.height() - 12);
 }
 
+void tst_MainWindow::controlsFitTheRow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrowest window") << 800;
+    QTest::newRow("first start") << 1024;
+}
+
+// Side by side inside the window, each button showing its whole text, and
+// the time filter's handle clear of the buttons at both ends.
+void tst_MainWindow::controlsFitTheRow()
+{
+    QFETCH(int, width);
+    MainWindow window(1, noArguments);
+    window.resize(width, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.width(), width);
+    window.findChild<QSlider *>("timeFilter")->setEnabled(true);
+    // Once the layout has settled.
+    QTRY_COMPARE(rowFault(window), QString());
+}
+
 void tst_MainWindow::geometryIsRecorded()
 {
     MainWindow window(1, noArguments);
@@ -151,20 +237,36 @@ void tst_MainWindow::geometryIsRecorded()
     QVERIFY(!GlobalOptions::windowMaximized);
 }
 
-void tst_MainWindow::keyFLeavesFullScreen()
+void tst_MainWindow::leavingFullScreenRestoresTheWindow_data()
 {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("key F") << true;
+    QTest::newRow("Fullscreen") << false;
+}
+
+// Back where it was and as large as it was.
+void tst_MainWindow::leavingFullScreenRestoresTheWindow()
+{
+    QFETCH(bool, byKey);
     MainWindow window(1, noArguments);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A window shortcut, which needs the keyboard.
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_F);
+    window.setGeometry(70, 90, 900, 700);
+    QTRY_COMPARE(window.geometry(), QRect(70, 90, 900, 700));
+    const auto toggle = [&] {
+        if (byKey)
+            QTest::keyClick(&window, Qt::Key_F);
+        else
+            QTest::mouseClick(window.findChild<QPushButton *>("Fullscreen"), Qt::LeftButton);
+    };
+    toggle();
     QTRY_VERIFY(window.isFullScreen());
-    QTest::keyClick(&window, Qt::Key_F);
+    toggle();
     QTRY_VERIFY(!window.isFullScreen());
-    QTRY_COMPARE(window.size(), QSize(1024, 768));
-    QTRY_COMPARE(window.pos(), QPoint(0, 24));
+    QTRY_COMPARE(window.geometry(), QRect(70, 90, 900, 700));
 }
 
 void tst_MainWindow::windowStateCommands()
@@ -242,6 +344,36 @@ void tst_MainWindow::oneWarningBoxAtATime()
     window.read_message("LOAD " + folder.filePath("d.qdx"));
     QCOMPARE(answerWarnings(window),
              QStringList{"Source not found: The selected source does not exist!\n" + folder.filePath("d.qdx")});
+}
+
+// The box of a failed load does not stay over a dataset opened after it;
+// one that tells of the load under way does, until it is answered.
+void tst_MainWindow::aLoadClosesTheBoxOfAnEarlierFailure()
+{
+    QTemporaryDir folder;
+    QString error;
+    const QString index = ShellDatasets::writePlyDataset(folder.path(), error);
+    QVERIFY2(!index.isEmpty(), qPrintable(error));
+    MainWindow window(1, noArguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.read_message("LOAD " + folder.filePath("missing.qdx"));
+    const QPointer<QMessageBox> failure = window.findChild<QMessageBox *>();
+    QVERIFY(failure && failure->isVisible());
+
+    window.read_message("LOAD " + index);
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->isRendering(), 60000);
+    QTRY_VERIFY(!failure || !failure->isVisible());
+    QCOMPARE(answerWarnings(window), QStringList());
+
+    // A report of this load, shown before it ended, stays.
+    const QMetaObject::Connection report = connect(&scene_renderer::instance(), &scene_renderer::stop, &window,
+                                                   [&window] { emit window.view()->error("Index read", "a report"); });
+    window.read_message("LOAD " + index);
+    disconnect(report);
+    QTRY_VERIFY_WITH_TIMEOUT(window.view()->isRendering(), 60000);
+    QCOMPARE(answerWarnings(window), QStringList{"Index read: a report"});
+    window.close();
 }
 
 void tst_MainWindow::commandLineDatasetOpensOnceShown_data()

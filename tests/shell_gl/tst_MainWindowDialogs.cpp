@@ -20,18 +20,22 @@
 #include <shell/NetOpenDialog.h>
 #include <shell/OptionsDialog.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -100,6 +104,7 @@ private slots:
     void optionsToggle_data();
     void optionsToggle();
     void windowKeysAfterAClickOnTheView();
+    void keysReachTheSceneWhateverWasClicked();
     void openNetShowsTheDialog();
     void budgetsReachThePhotoCaches();
     void backgroundColourReachesTheView();
@@ -146,6 +151,7 @@ void tst_MainWindowDialogs::init()
 
 void tst_MainWindowDialogs::cleanup()
 {
+    GlobalOptions::chosenBackgroundColor.reset();
     if (m_window)
         m_window->read_message(QStringLiteral("CLOSE"));
     m_window.reset();
@@ -234,6 +240,51 @@ void tst_MainWindowDialogs::windowKeysAfterAClickOnTheView()
     QVERIFY(!m_window->isFullScreen());
 }
 
+// The buttons and the time filter take no keys from the view: on a fresh
+// start, after a button and after a drag of the slider, the keys typed into
+// the window are the scene's. Keys go to the window as the system delivers
+// them, to whichever widget has the focus.
+void tst_MainWindowDialogs::keysReachTheSceneWhateverWasClicked()
+{
+    loadLocalDataset();
+    GLWidget *view = m_window->view();
+    QWindow *window = m_window->windowHandle();
+    const scene_renderer &scene = scene_renderer::instance();
+    QTest::mouseMove(view, view->rect().center());
+    QCOMPARE(QApplication::focusWidget(), view);
+    bool fileDialog = false;
+    {
+        // Were a button pressed, its dialog would wait here: answer it rather than hang.
+        ModalAnswer refuse(QFileDialog::staticMetaObject, [&](QWidget *dialog) {
+            fileDialog = true;
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Space})
+            QTest::keyClick(window, key);
+    }
+    QVERIFY(!fileDialog);
+    QVERIFY(m_window->netOpen()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    const bool thumbnails = scene.showThumbnails();
+    click(m_window.get(), "Thumbs");
+    QCOMPARE(scene.showThumbnails(), !thumbnails);
+    QTest::keyClick(window, Qt::Key_T);
+    QCOMPARE(scene.showThumbnails(), thumbnails);
+
+    // The handle starts at the right end; dragged to the middle.
+    auto *slider = m_window->findChild<QSlider *>("timeFilter");
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 4, y));
+    QTest::mouseMove(slider, QPoint(slider->width() / 2, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, y));
+    QVERIFY2(slider->value() < slider->maximum(), qPrintable(QString::number(slider->value())));
+    const bool filtered = scene.timeFilterActive();
+    QTest::keyClick(window, Qt::Key_F7);
+    QCOMPARE(scene.timeFilterActive(), !filtered);
+    QCOMPARE(QApplication::focusWidget(), view);
+}
+
 void tst_MainWindowDialogs::openNetShowsTheDialog()
 {
     NetOpenDialog *dialog = m_window->netOpen();
@@ -298,6 +349,10 @@ void tst_MainWindowDialogs::backgroundColourReachesTheView()
     click(options, "button_apply");
     // The view draws a frame by itself, cleared with the new colour.
     QVERIFY(frames.wait());
+    QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), chosen));
+
+    // The user's choice wins over the dataset's colour at the next load.
+    loadLocalDataset();
     QVERIFY(sameColour(view->grabFramebuffer().pixel(view->width() / 2, 2), chosen));
 }
 

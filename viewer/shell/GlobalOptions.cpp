@@ -9,6 +9,7 @@ int GlobalOptions::gpuUsageMB = 0;
 BackgroundKind GlobalOptions::sceneBackgroundKind = BackgroundKind::PlainColour;
 std::vector<std::array<float, 4>> GlobalOptions::sceneBackgroundVertices;
 std::array<float, 4> GlobalOptions::backgroundColor{120.0f / 255.0f, 163.0f / 255.0f, 197.0f / 255.0f, 1.0f};
+std::optional<std::array<float, 4>> GlobalOptions::chosenBackgroundColor;
 float GlobalOptions::speed = 1.0f;
 korm::Shotf GlobalOptions::startCamera;
 QStringList GlobalOptions::recentFiles;
@@ -27,6 +28,37 @@ static int intOr(const QVariant &value, int fallback)
     return ok ? number : fallback;
 }
 
+namespace {
+
+const QString chosenBackgroundKey = QStringLiteral("background_color");
+
+// Four reals in 0 ... 1 separated by blanks, red, green, blue, alpha; anything else is no choice.
+std::optional<std::array<float, 4>> colourFrom(const QString &text)
+{
+    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<float, 4> colour{};
+    for (std::size_t i = 0; i < colour.size(); ++i) {
+        bool ok = false;
+        colour[i] = parts[int(i)].toFloat(&ok);
+        if (!ok || !(colour[i] >= 0.0f && colour[i] <= 1.0f))
+            return std::nullopt;
+    }
+    return colour;
+}
+
+QString colourText(const std::array<float, 4> &colour)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(double(colour[0]))
+        .arg(double(colour[1]))
+        .arg(double(colour[2]))
+        .arg(double(colour[3]));
+}
+
+}
+
 void GlobalOptions::load()
 {
     QSettings settings;
@@ -43,6 +75,8 @@ void GlobalOptions::load()
     const QString heights = settings.value(QStringLiteral("barheight"), QStringLiteral("0.2 0.2")).toString();
     const korm::Pieces parts = korm::blankSections(heights);
     barHeights = {float(korm::realAt(parts, 0)), float(korm::realAt(parts, 1))};
+    chosenBackgroundColor = colourFrom(settings.value(chosenBackgroundKey).toString());
+    preferChosenBackground();
     settings.endGroup();
 }
 
@@ -60,5 +94,15 @@ void GlobalOptions::save()
     settings.setValue(QStringLiteral("instructions"), instructions);
     settings.setValue(QStringLiteral("barheight"),
                       QStringLiteral("%1 %2").arg(double(barHeights[0])).arg(double(barHeights[1])));
+    if (chosenBackgroundColor)
+        settings.setValue(chosenBackgroundKey, colourText(*chosenBackgroundColor));
+    else
+        settings.remove(chosenBackgroundKey);
     settings.endGroup();
+}
+
+void GlobalOptions::preferChosenBackground()
+{
+    if (chosenBackgroundColor)
+        backgroundColor = *chosenBackgroundColor;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // The scene's background, in the viewer's numbering.
@@ -24,6 +25,9 @@ public:
     // Sphere bands as (r, g, b, height).
     static std::vector<std::array<float, 4>> sceneBackgroundVertices;
     static std::array<float, 4> backgroundColor;
+    // The colour chosen in the options, once chosen: it wins over a dataset's
+    // at every load and is kept between runs.
+    static std::optional<std::array<float, 4>> chosenBackgroundColor;
     static float speed;
     static korm::Shotf startCamera;
     static QStringList recentFiles;
@@ -38,4 +42,6 @@ public:
 
     static void load();
     static void save();
+    // The background shown after a dataset has set its own.
+    static void preferChosenBackground();
 };

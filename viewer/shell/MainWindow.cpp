@@ -20,23 +20,32 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include <cstring>
 #include <utility>
 
 namespace {
 
-const QSize normalSize(1024, 768);
-const QPoint normalPos(0, 24);
-
 // A path is taken from the current folder at start: a later load may change that folder.
 QString datasetArgument(const char *argument)
 {
     const QString name = QFile::decodeName(argument);
     return name.isEmpty() || tessary::isHttpUrl(name) ? name : QFileInfo(name).absoluteFilePath();
+}
+
+// As wide as its text with the style's margins, which is narrower than the
+// style's usual least width: the whole row fits in the narrowest window.
+void fitToText(QPushButton *button)
+{
+    const QStyle *style = button->style();
+    const int margins =
+        2 * (style->pixelMetric(QStyle::PM_ButtonMargin) + style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + margins);
 }
 
 QString cameraRefusal(korm::CameraLineResult result, const QString &attribute)
@@ -68,14 +77,25 @@ MainWindow::MainWindow(int argc, char **argv, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), scene(scene_renderer::instance())
 {
     ui->setupUi(this);
+    fitButtons();
     commandChannel = argc > 1 && std::strcmp(argv[1], "-C") == 0;
 
     connect(&scene, &scene_renderer::set_progress_bar, ui->progressBar, &QProgressBar::setValue);
     connect(&scene, &scene_renderer::restore_time_filter_slider, ui->timeFilter, &QSlider::setValue);
+    // The dataset's colour has been read by then; the user's choice goes over it before the first frame.
+    connect(&scene, &scene_renderer::loaded, this, &GlobalOptions::preferChosenBackground);
+    connect(&scene, &scene_renderer::loaded, this, [this] {
+        if (earlierFailure)
+            earlierFailure->close();
+    });
     scene.set_time_filter_steps(ui->timeFilter->maximum() + 1);
 
     glWidget = new GLWidget(scene);
     ui->OpenGLContainer->addWidget(glWidget);
+    // The keys are the scene's: the controls below take none (see the form),
+    // and the window hands the focus it is given on to the view.
+    setFocusProxy(glWidget);
+    glWidget->setFocus();
     connect(glWidget, &GLWidget::setStatusBar, ui->status_label, &QLabel::setText);
     connect(glWidget, &GLWidget::error, this, &MainWindow::showMessage);
 
@@ -188,6 +208,7 @@ void MainWindow::open(QString filename)
         return;
     }
     pendingDataset.reset();
+    earlierFailure = warningBox;
     ui->timeFilter->setEnabled(true);
     glWidget->open(filename);
 }
@@ -202,6 +223,7 @@ void MainWindow::close()
 void MainWindow::reload_images(QString current_id)
 {
     connection_thread::writeLine("Reloading images!");
+    earlierFailure = warningBox;
     glWidget->reloadImages();
     bool isNumber = false;
     const int id = current_id.toInt(&isNumber);
@@ -386,6 +408,8 @@ void MainWindow::showOptions() { showCentred(optionsWindow.get()); }
 // box to answer, telling the latest.
 void MainWindow::showMessage(QString title, QString body)
 {
+    // The box tells of the load under way now, which may still succeed.
+    earlierFailure.clear();
     if (warningBox && warningBox->isVisible()) {
         warningBox->setWindowTitle(title);
         warningBox->setText(body);
@@ -415,16 +439,7 @@ void MainWindow::on_Close_clicked() { close(); }
 
 void MainWindow::on_Thumbs_clicked() { glWidget->thumbs_clicked(); }
 
-void MainWindow::on_Fullscreen_clicked()
-{
-    if (!isFullScreen()) {
-        showFullScreen();
-        return;
-    }
-    move(normalPos);
-    showNormal();
-    resize(normalSize);
-}
+void MainWindow::on_Fullscreen_clicked() { toggleFullScreen(); }
 
 void MainWindow::on_Near_clicked() { glWidget->near_img_clicked(); }
 
@@ -432,15 +447,19 @@ void MainWindow::on_Options_clicked() { toggleOptions(); }
 
 void MainWindow::on_timeFilter_valueChanged(int value) { scene.setTimeFilterPosition(value); }
 
+// Back from full screen the window is where and as large as it was before,
+// maximised again if it was.
 void MainWindow::toggleFullScreen()
 {
     if (!isFullScreen()) {
+        windowedState = windowState();
+        windowedGeometry = geometry();
         showFullScreen();
         return;
     }
-    showNormal();
-    resize(normalSize);
-    move(normalPos);
+    setWindowState(windowedState);
+    if (!(windowedState & Qt::WindowMaximized))
+        setGeometry(windowedGeometry);
 }
 
 void MainWindow::moveEvent(QMoveEvent *)
@@ -458,6 +477,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitButtons();
+    }
+}
+
+void MainWindow::fitButtons()
+{
+    for (QPushButton *button : {ui->OpenFile, ui->OpenNet, ui->Thumbs, ui->Fullscreen, ui->Near, ui->Options, ui->Close})
+        fitToText(button);
 }

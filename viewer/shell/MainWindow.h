@@ -91,11 +91,13 @@ private:
     bool setCamera(const QString &line, QString &reason);
     bool writeScreenshot(const QString &path, QString &reason);
 
+    // The buttons below the view, each as wide as its text needs.
+    void fitButtons();
     void placeWindow();
     void showCentred(QWidget *dialog);
     // Shows the options window centred over this one, or hides it.
     void toggleOptions();
-    // The key F: as the Fullscreen button, but back to the normal size before the place.
+    // The key F and the Fullscreen button.
     void toggleFullScreen();
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -110,4 +112,9 @@ private:
     std::optional<QString> pendingDataset;
     // The warning box on the screen, if any: later errors take it over.
     QPointer<QMessageBox> warningBox;
+    // The box left from before the load under way, which its success closes.
+    QPointer<QMessageBox> earlierFailure;
+    // What the window was before it went full screen.
+    Qt::WindowStates windowedState;
+    QRect windowedGeometry;
 };

@@ -56,7 +56,9 @@ void NetOpenDialog::on_m_cancel_clicked(bool)
 // readers compare it. Any other scheme is refused and not remembered.
 void NetOpenDialog::on_m_ok_clicked(bool)
 {
-    if (!QUrl(path, QUrl::TolerantMode).isValid()) {
+    // Checked as the http address it becomes: in "host:port/..." the host is no scheme.
+    const bool schemeless = !path.isEmpty() && !path.contains(QLatin1String("://"));
+    if (!QUrl(schemeless ? QLatin1String("http://") + path : path, QUrl::TolerantMode).isValid()) {
         QMessageBox::warning(this, tr("Wrong url"), tr("The specified url is not valid"));
         return;
     }

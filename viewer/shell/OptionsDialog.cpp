@@ -52,8 +52,9 @@ void OptionsDialog::saveSettings()
         emit gpuCacheChanged(gpu);
     }
     if (color != globalBackground()) {
-        GlobalOptions::backgroundColor = {float(color.redF()), float(color.greenF()), float(color.blueF()),
-                                          float(color.alphaF())};
+        GlobalOptions::chosenBackgroundColor = {float(color.redF()), float(color.greenF()), float(color.blueF()),
+                                                float(color.alphaF())};
+        GlobalOptions::preferChosenBackground();
         emit backgroundColorChanged();
     }
     setButtonsEnabled(false);

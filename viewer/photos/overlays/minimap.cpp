@@ -31,6 +31,8 @@ const Colour gpsHaloColour{1, 1, 0, 0.5f};
 const Colour cameraColour{1, 0.35f, 0, 1};
 const Colour cameraFarColour{1, 0.35f, 0, 0.25f};
 constexpr float cameraSize = 6;
+// The current photograph's halo is at most this share of the minimap's width across.
+constexpr double largestHaloShare = 0.125;
 // The camera's cone is this share of the shown width long, whatever the zoom.
 constexpr double cameraConeShare = 0.08;
 // Photographs all taken at one place are shown with this much around them.
@@ -289,7 +291,9 @@ OverlayDrawing minimap::drawing(int current, float opacity, bool showCurrent, co
 
 // Seen from the cameras, a cone twice as long as the photograph's depth in
 // the way it looks, fading with that length; a photograph looking straight
-// down, or placed by GPS, gets a point with a halo as wide as its depth.
+// down, or placed by GPS, gets a point with a halo as wide as that cone is
+// long. The halo stays a marker among the dots: a deep photograph on a
+// zoomed map would otherwise cover the map and spill over the view.
 void minimap::addCurrentMarker(OverlayDrawing &d, const MapPosition &current) const
 {
     const korm::Point3d &a = current.position, &p = current.directionPoint;
@@ -300,11 +304,13 @@ void minimap::addCurrentMarker(OverlayDrawing &d, const MapPosition &current) co
         return;
     }
     d.marks.push_back(point(a.x, a.y, gpsMarkerColour, gpsMarkerSize));
-    const double mapSpan = korm::norm(bottomMetric - topMetric);
-    if (mapSpan > 0) {
-        const double q = std::hypot(double(m_rect.width), double(m_rect.height)) * korm::norm(a - p) / mapSpan;
-        d.marks.push_back(point(a.x, a.y, gpsHaloColour, float(10 * q)));
-    }
+    const double shownWidth = d.area.right - d.area.left;
+    if (!(shownWidth > 0))
+        return;
+    const double across = 2 * korm::norm(a - p) * m_rect.width / shownWidth;
+    if (across > 0 && std::isfinite(across))
+        d.marks.push_back(point(a.x, a.y, gpsHaloColour,
+                                float(std::clamp(across, double(gpsMarkerSize), largestHaloShare * m_rect.width))));
 }
 
 // Where the user is, also between photographs: a cone of a fixed size on
