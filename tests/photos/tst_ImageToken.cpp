@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(loaded, qPrintable(jpeg.failureReason()));
         QCOMPARE(QSize(jpeg.width(level), jpeg.height(level)), decoded);
         QCOMPARE(jpeg.byteSize(level), ::textureBytes(decoded.width(), decoded.height(), true));
-        QCOMPARE(jpeg.scale(), double(decoded.width()) / file.width());
+        QCOMPARE(jpeg.scale(), float(decoded.width()) / float(file.width()));
         // The marks stay in their corners: the whole picture was reduced, not cut.
         const QImage shown(jpeg.data(), decoded.width(), decoded.height(), QImage::Format_RGB32);
         QVERIFY(qGray(shown.pixel(1, 1)) < 40);

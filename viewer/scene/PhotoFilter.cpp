@@ -2,27 +2,37 @@
 
 #include <photos/collection/ImageCollectionRenderer.h>
 
-void PhotoFilter::build(const std::array<const ImageCollectionRenderer *, 2> &renderers, int bar)
+void PhotoFilter::build(const std::array<const ImageCollectionRenderer *, 2> &photos, int bar)
 {
     clear();
-    for (std::size_t b = 0; b < renderers.size(); ++b) {
-        const ImageCollectionRenderer *photos = renderers[b];
-        if (!photos)
-            continue;
-        QStringList times;
-        for (const PhotoInfo &info : photos->photoInfos())
-            times.append(info.time);
-        filters[b] = std::make_unique<TimeFilter>(times, photos->photoCount(), m_steps);
-    }
+    renderers = photos;
     activeBar = bar;
     refresh();
     emit restoreSlider(noFilter);
+}
+
+// A bar's filter is made when the bar is first used: most datasets are only
+// ever navigated on one.
+TimeFilter *PhotoFilter::activeFilter()
+{
+    if (activeBar != 0 && activeBar != 1)
+        return nullptr;
+    std::unique_ptr<TimeFilter> &filter = filters[std::size_t(activeBar)];
+    const ImageCollectionRenderer *photos = renderers[std::size_t(activeBar)];
+    if (!filter && photos) {
+        QStringList times;
+        for (const PhotoInfo &info : photos->photoInfos())
+            times.append(info.time);
+        filter = std::make_unique<TimeFilter>(times, photos->photoCount(), m_steps);
+    }
+    return filter.get();
 }
 
 void PhotoFilter::clear()
 {
     for (auto &filter : filters)
         filter.reset();
+    renderers = {};
     activeBar = -1;
     sliderPosition = noFilter;
     m_active = false;
@@ -64,7 +74,7 @@ void PhotoFilter::toggle()
 // The active filter follows the slider; its moment is the one shown.
 void PhotoFilter::refresh()
 {
-    TimeFilter *filter = activeBar == 0 || activeBar == 1 ? filters[std::size_t(activeBar)].get() : nullptr;
+    TimeFilter *filter = activeFilter();
     if (!filter) {
         timeVisibility.clear();
         m_collectionTimeText.clear();

@@ -55,8 +55,10 @@ signals:
 
 private:
     void refresh();
+    TimeFilter *activeFilter();
 
     int m_steps = 10;
+    std::array<const ImageCollectionRenderer *, 2> renderers{};
     std::array<std::unique_ptr<TimeFilter>, 2> filters;
     int activeBar = -1;
     int sliderPosition = noFilter;

@@ -36,8 +36,11 @@ void SceneOverlays::load(const lumifoldIndexRead &index, int activeBar)
         if (bar == 0 || bar == 1)
             firstCollection[std::size_t(bar)] = i;
     }
-    const bool barExists = activeBar == 0 || activeBar == 1;
-    m_minimap->loadFromDescription(index, barExists ? firstCollection[std::size_t(activeBar)] : -1);
+    if (activeBar == 0 || activeBar == 1)
+        m_minimap->loadFromDescription(index, firstCollection[std::size_t(activeBar)],
+                                       firstCollection[std::size_t(1 - activeBar)]);
+    else
+        m_minimap->loadFromDescription(index, -1);
 }
 
 void SceneOverlays::showBar(int bar)

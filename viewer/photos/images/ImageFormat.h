@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 class ImageFormat {
 public:
     virtual ~ImageFormat() = default;
@@ -19,17 +21,18 @@ public:
     virtual bool loadGpu(int level) = 0;
     virtual bool dropGpu(int level) = 0;
 
-    // Why the last loadRam or loadGpu failed.
-    const QString &failureReason() const { return m_failure; }
+    // Why the last loadRam or loadGpu failed; empty before any failure.
+    QString failureReason() const { return m_failure ? *m_failure : QString(); }
 
 protected:
     // Records why a load failed; false, for returning it.
     bool fail(const QString &reason)
     {
-        m_failure = reason;
+        m_failure = std::make_unique<QString>(reason);
         return false;
     }
 
 private:
-    QString m_failure;
+    // Held apart: every photograph has two formats, and few ever fail.
+    std::unique_ptr<QString> m_failure;
 };

@@ -118,7 +118,7 @@ bool JPG::loadRam(int level)
         return fail(QStringLiteral("the file is no complete JPEG picture of at most %1 pixels").arg(largestJpegPixels));
     m_width = m_image.width();
     m_height = m_image.height();
-    m_scale = double(m_width) / original.width();
+    m_scale = float(m_width) / float(original.width());
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // The last decoded picture's width over the file's: 1 for a photograph
     // decoded whole, less for a reduced one.
-    double scale() const { return m_scale; }
+    float scale() const { return m_scale; }
 
 private:
     QString m_path;
@@ -40,7 +40,7 @@ private:
     std::atomic<uint> m_tex{0};
     int m_width = -1;
     int m_height = -1;
-    double m_scale = 1;
+    float m_scale = 1;
 };
 
 // Bytes of a texture of 32-bit pixels, a third more with its generated

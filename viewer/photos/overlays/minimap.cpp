@@ -101,18 +101,21 @@ QImage minimap::defaultPicture()
 
 // ---- Loading --------------------------------------------------------------
 
-void minimap::loadFromDescription(const lumifoldIndexRead &description, int collection)
+void minimap::loadFromDescription(const lumifoldIndexRead &description, int collection, int otherCollection)
 {
     m_ready = false;
     cancelDownload();
     m_transform = description.modelTransform();
     const korm::Point3d offset = description.metricOffset();
-    collectionPositions.clear();
-    for (int i = 0; i < description.collectionCount(); ++i)
-        collectionPositions.push_back(mapPositions(description.collection(i), m_transform, offset, m_cameraMode));
-    m_positions.clear();
-    if (collection >= 0 && collection < description.collectionCount())
-        m_positions = collectionPositions[std::size_t(collection)];
+    const auto placesOf = [&](int c) {
+        return c >= 0 && c < description.collectionCount()
+                   ? mapPositions(description.collection(c), m_transform, offset, m_cameraMode)
+                   : std::vector<MapPosition>();
+    };
+    m_positions = placesOf(collection);
+    shownCollection = collection;
+    otherPositions = placesOf(otherCollection);
+    this->otherCollection = otherCollection;
     // The corners are longitude, latitude pairs in decimal degrees.
     const korm::Point3d &bottom = description.mapBottomCorner(), &top = description.mapTopCorner();
     bottomMetric = degreesToMetric(bottom.x, bottom.y, 0, offset);
@@ -124,9 +127,10 @@ void minimap::loadFromDescription(const lumifoldIndexRead &description, int coll
 
 void minimap::showCollection(int collection)
 {
-    if (!m_ready || collection < 0 || std::size_t(collection) >= collectionPositions.size())
+    if (!m_ready || collection < 0 || collection != otherCollection)
         return;
-    m_positions = collectionPositions[std::size_t(collection)];
+    std::swap(m_positions, otherPositions);
+    std::swap(shownCollection, otherCollection);
     makeTexture();
 }
 

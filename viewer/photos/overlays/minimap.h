@@ -38,8 +38,9 @@ public:
     // Places and map of collection `collection` of the description (none when
     // there is no such collection). A map picture named by an "http://" URL
     // arrives later; the default picture shows meanwhile.
-    void loadFromDescription(const lumifoldIndexRead &description, int collection);
-    // The places of another collection of the description last loaded.
+    // The places of `otherCollection` are kept to be shown instead.
+    void loadFromDescription(const lumifoldIndexRead &description, int collection, int otherCollection = -1);
+    // The places of the other collection of the description last loaded.
     void showCollection(int collection);
     // A map picture still on its way is not waited for any longer.
     void cancelDownload();
@@ -130,8 +131,10 @@ private:
     bool m_anchoredTop;
     double m_zoom = 1.0;
     std::vector<MapPosition> m_positions;
-    // Of every collection of the description, by its index.
-    std::vector<std::vector<MapPosition>> collectionPositions;
+    int shownCollection = -1;
+    // The places of the collection kept to be shown instead.
+    std::vector<MapPosition> otherPositions;
+    int otherCollection = -1;
     korm::Box3d m_extent;
     // Where the picture lies in the shown area.
     OverlayArea m_pictureArea;
