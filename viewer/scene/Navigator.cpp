@@ -1,5 +1,7 @@
 #include "Navigator.h"
 
+#include <korm/Box3.h>
+
 namespace {
 
 constexpr float cameraStep = 0.01f;
@@ -139,9 +141,35 @@ bool Navigator::moving() const
     return m_viewState == ViewState::MovePending || (controller && controller->animating());
 }
 
+void Navigator::useCollection(int bar, const QVector<korm::Shotf> &cameras, const QVector<int> &sems)
+{
+    collection = bar;
+    korm::Box3f box;
+    for (const korm::Shotf &camera : cameras)
+        box.add(camera.viewpoint);
+    m_sceneExtent = box.diagonal();
+    std::vector<PhotoNeighbours::Record> &table = neighbourTables[std::size_t(bar)];
+    if (table.empty() && !cameras.isEmpty())
+        table = PhotoNeighbours::build(cameras, std::vector<int>(sems.begin(), sems.end()));
+}
+
+void Navigator::forgetCollections()
+{
+    collection = -1;
+    neighbourTables = {};
+    m_sceneExtent = korm::Box3f().diagonal();
+}
+
+const std::vector<PhotoNeighbours::Record> &Navigator::neighbours() const
+{
+    static const std::vector<PhotoNeighbours::Record> none;
+    return collection == 0 || collection == 1 ? neighbourTables[std::size_t(collection)] : none;
+}
+
 int Navigator::neighbour(int photo, PhotoNeighbours::Direction direction) const
 {
-    if (photo < 0 || std::size_t(photo) >= m_neighbours.size())
+    const std::vector<PhotoNeighbours::Record> &table = neighbours();
+    if (photo < 0 || std::size_t(photo) >= table.size())
         return -1;
-    return m_neighbours[std::size_t(photo)][direction];
+    return table[std::size_t(photo)][direction];
 }

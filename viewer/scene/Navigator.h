@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -66,10 +67,15 @@ public:
     // A move is pending or a glide runs: the view wants frames.
     bool moving() const;
 
+    // Navigation now uses the photographs of bar `bar` (0 or 1), with these
+    // cameras and sems: the extent of their viewpoints sets the glides' pace,
+    // and their neighbour table, made when the bar is first used, the arrow
+    // keys' steps. Tables are kept until forgetCollections().
+    void useCollection(int bar, const QVector<korm::Shotf> &cameras, const QVector<int> &sems);
+    void forgetCollections();
+    // Diagonal of the box around the viewpoints of the photographs in use.
     float sceneExtent() const { return m_sceneExtent; }
-    void setSceneExtent(float extent) { m_sceneExtent = extent; }
-    const std::vector<PhotoNeighbours::Record> &neighbours() const { return m_neighbours; }
-    void setNeighbours(std::vector<PhotoNeighbours::Record> table) { m_neighbours = std::move(table); }
+    const std::vector<PhotoNeighbours::Record> &neighbours() const;
     // The neighbour of photograph `photo` that way; -1 where there is none.
     int neighbour(int photo, PhotoNeighbours::Direction direction) const;
 
@@ -91,5 +97,6 @@ private:
     float m_panY = 0;
     bool m_animatedMoves = true;
     float m_sceneExtent = 10.0f;
-    std::vector<PhotoNeighbours::Record> m_neighbours;
+    int collection = -1;
+    std::array<std::vector<PhotoNeighbours::Record>, 2> neighbourTables;
 };

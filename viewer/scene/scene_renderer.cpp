@@ -15,16 +15,6 @@ namespace {
 
 constexpr float drawnFieldOfView = 48.0f;
 
-// Diagonal of the box around the photographs' viewpoints.
-float viewpointExtent(const ImageCollectionRenderer *photos)
-{
-    korm::Box3f box;
-    if (photos)
-        for (const korm::Shotf &shot : photos->shots())
-            box.add(shot.viewpoint);
-    return box.diagonal();
-}
-
 }
 
 scene_renderer &scene_renderer::instance()
@@ -185,7 +175,7 @@ void scene_renderer::load(char *xmlData, int xmlDataSize)
     emit set_progress_bar(0);
     m_input.toggles().showNearImages = false;
     m_photos.clear();
-    neighbourTables = {};
+    m_navigator.forgetCollections();
 
     m_navigator.clearPending();
     m_input.reset();
@@ -242,7 +232,6 @@ void scene_renderer::buildNavigation()
 {
     const std::optional<KeptView> kept = std::exchange(keptView, std::nullopt);
     m_navigator.start(kept ? kept->camera : GlobalOptions::startCamera);
-    m_navigator.setSceneExtent(viewpointExtent(m_photos.activeRenderer()));
     emit set_progress_bar(75);
     emit currCameraChanged(m_navigator.camera());
     if (ImageCollectionRenderer *photos = m_photos.activeRenderer()) {
@@ -271,15 +260,7 @@ void scene_renderer::followActiveCollection()
     const ImageCollectionRenderer *photos = m_photos.activeRenderer();
     if (!photos)
         return;
-    std::vector<PhotoNeighbours::Record> &table = neighbourTables[std::size_t(bar)];
-    if (table.empty() && photos->photoCount() > 0) {
-        std::vector<int> sems(std::size_t(photos->photoCount()));
-        for (int i = 0; i < photos->photoCount(); ++i)
-            sems[std::size_t(i)] = photos->sem(i);
-        table = PhotoNeighbours::build(photos->shots(), sems);
-    }
-    m_navigator.setNeighbours(table);
-    m_navigator.setSceneExtent(viewpointExtent(photos));
+    m_navigator.useCollection(bar, photos->shots(), photos->semList());
     m_overlays.showBar(bar);
     m_filter.setActiveBar(bar);
     printCurrentPhotoTexts();

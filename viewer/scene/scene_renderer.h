@@ -201,8 +201,6 @@ private:
     SceneInput m_input{m_photos, m_overlays, m_navigator, picker, [this] { return projectionSetting(); }};
     PhotoFilter m_filter;
     InfoTexts texts;
-    // The neighbour table of each bar's collection, made when first needed.
-    std::array<std::vector<PhotoNeighbours::Record>, 2> neighbourTables;
     // Asks for the frame that refines a still view; single-shot.
     QTimer refineTimer;
 };

@@ -49,6 +49,7 @@ public:
     // more is coming for it.
     bool isImageDone(int i) const;
     int sem(int i) const { return sems.at(i); }
+    const QVector<int> &semList() const { return sems; }
     korm::Shotf shot(int i) const { return m_shots.at(i); }
     float depth(int i) const { return depths.at(i); }
     const PhotoInfo &photoInfo(int i) const { return m_photoInfo.at(i); }
